@@ -1,0 +1,559 @@
+#include "net/HttpsClient.h"
+
+#include <mbedtls/net_sockets.h>
+#include <mbedtls/psa_util.h>
+#include <mbedtls/ssl.h>
+#include <mbedtls/version.h>
+#include <mbedtls/x509_crt.h>
+#include <psa/crypto.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace vela::net {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxResponseBytes = 8 * 1024 * 1024;
+constexpr int kPollSliceMs = 250;
+constexpr std::size_t kReadBufferBytes = 4096;
+
+const char* const kCaBundleCandidates[] = {
+    "/etc/ssl/cert.pem",
+    "/etc/ssl/certs/ca-certificates.crt",
+    "/etc/pki/tls/certs/ca-bundle.crt",
+    "/etc/ssl/ca-bundle.pem",
+};
+
+Response failure(std::string error)
+{
+    Response response;
+    response.error = std::move(error);
+    return response;
+}
+
+bool abortRequested(const TlsConfig& tls)
+{
+    return tls.shouldAbort && tls.shouldAbort();
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+/** psa_crypto_init may be repeated, but the 2.28 implementation does not guard its own
+    first-time set-up against concurrent callers, so calls are serialised here. */
+bool startCrypto()
+{
+    static std::mutex initMutex;
+    const std::lock_guard<std::mutex> lock(initMutex);
+    return psa_crypto_init() == PSA_SUCCESS;
+}
+
+/** Reads the PEM bundle and parses it into chain. Returns the empty string or the error text. */
+std::string loadCaPemFile(mbedtls_x509_crt& chain, const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return "cannot open CA bundle: " + path;
+    std::string pem((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return "cannot open CA bundle: " + path;
+
+    // The PEM parser needs the terminating zero byte to be counted in the length.
+    pem.push_back('\0');
+    const int result = mbedtls_x509_crt_parse(&chain,
+                                              reinterpret_cast<const unsigned char*>(pem.data()),
+                                              pem.size());
+    if (result != 0)
+        return "failed to parse CA bundle: " + path;
+    return {};
+}
+
+/** Owns a socket descriptor until it is released. */
+class SocketHandle
+{
+public:
+    explicit SocketHandle(int descriptor) : fd(descriptor) {}
+    ~SocketHandle()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    SocketHandle(const SocketHandle&) = delete;
+    SocketHandle& operator=(const SocketHandle&) = delete;
+
+    int get() const { return fd; }
+    int release()
+    {
+        const int result = fd;
+        fd = -1;
+        return result;
+    }
+
+private:
+    int fd = -1;
+};
+
+struct AddressList
+{
+    addrinfo* head = nullptr;
+    ~AddressList()
+    {
+        if (head != nullptr)
+            ::freeaddrinfo(head);
+    }
+};
+
+enum class ConnectOutcome
+{
+    connected,
+    timedOut,
+    failed,
+    aborted
+};
+
+bool setBlocking(int fd, bool blocking)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return false;
+    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+    return ::fcntl(fd, F_SETFL, wanted) == 0;
+}
+
+/** Tries one address with a non-blocking connect, waiting in slices of at most 250 ms
+    so that shouldAbort is polled. poll() is used rather than select() so that descriptor
+    numbers above FD_SETSIZE (common in large hosts) stay safe. */
+ConnectOutcome connectOne(const addrinfo& address, const TlsConfig& tls, Clock::time_point deadline,
+                          int& connectedFd)
+{
+    SocketHandle socketFd(::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC,
+                                   address.ai_protocol));
+    if (socketFd.get() < 0 || !setBlocking(socketFd.get(), false))
+        return ConnectOutcome::failed;
+
+    if (::connect(socketFd.get(), address.ai_addr, address.ai_addrlen) == 0)
+    {
+        connectedFd = socketFd.release();
+        return ConnectOutcome::connected;
+    }
+    if (errno != EINPROGRESS && errno != EINTR)
+        return ConnectOutcome::failed;
+
+    for (;;)
+    {
+        if (abortRequested(tls))
+            return ConnectOutcome::aborted;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return ConnectOutcome::timedOut;
+
+        const auto remainingMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+        const int waitMs = static_cast<int>(std::min<long long>(remainingMs, kPollSliceMs));
+        pollfd waiter {socketFd.get(), POLLOUT | POLLPRI, 0};
+        const int ready = ::poll(&waiter, 1, waitMs);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            continue;
+        if (ready < 0)
+            return ConnectOutcome::failed;
+
+        int socketError = 0;
+        socklen_t length = sizeof(socketError);
+        if (::getsockopt(socketFd.get(), SOL_SOCKET, SO_ERROR, &socketError, &length) != 0
+            || socketError != 0)
+            return ConnectOutcome::failed;
+        connectedFd = socketFd.release();
+        return ConnectOutcome::connected;
+    }
+}
+
+// Transport callbacks for Mbed TLS. They behave like mbedtls_net_send and
+// mbedtls_net_recv_timeout, except that a peer that has gone away cannot raise SIGPIPE in
+// the host process (MSG_NOSIGNAL) and the wait uses poll() instead of select().
+
+int sendBytes(void* context, const unsigned char* data, std::size_t length)
+{
+    const int fd = static_cast<mbedtls_net_context*>(context)->fd;
+    if (fd < 0)
+        return MBEDTLS_ERR_NET_INVALID_CONTEXT;
+    const auto sent = ::send(fd, data, length, MSG_NOSIGNAL);
+    if (sent >= 0)
+        return static_cast<int>(sent);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return MBEDTLS_ERR_SSL_WANT_WRITE;
+    if (errno == EPIPE || errno == ECONNRESET)
+        return MBEDTLS_ERR_NET_CONN_RESET;
+    return MBEDTLS_ERR_NET_SEND_FAILED;
+}
+
+int receiveBytes(void* context, unsigned char* data, std::size_t length, std::uint32_t timeoutMs)
+{
+    const int fd = static_cast<mbedtls_net_context*>(context)->fd;
+    if (fd < 0)
+        return MBEDTLS_ERR_NET_INVALID_CONTEXT;
+
+    pollfd waiter {fd, POLLIN, 0};
+    const int ready = ::poll(&waiter, 1, timeoutMs == 0 ? -1 : static_cast<int>(timeoutMs));
+    if (ready == 0)
+        return MBEDTLS_ERR_SSL_TIMEOUT;
+    if (ready < 0)
+        return errno == EINTR ? MBEDTLS_ERR_SSL_WANT_READ : MBEDTLS_ERR_NET_RECV_FAILED;
+
+    const auto received = ::recv(fd, data, length, 0);
+    if (received >= 0)
+        return static_cast<int>(received);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return MBEDTLS_ERR_SSL_WANT_READ;
+    if (errno == EPIPE || errno == ECONNRESET)
+        return MBEDTLS_ERR_NET_CONN_RESET;
+    return MBEDTLS_ERR_NET_RECV_FAILED;
+}
+
+/** Every Mbed TLS object of one call; the destructor sends the close notify and frees all. */
+struct TlsSession
+{
+    mbedtls_net_context net;
+    mbedtls_ssl_context ssl;
+    mbedtls_ssl_config conf;
+    mbedtls_x509_crt caChain;
+
+    TlsSession()
+    {
+        mbedtls_net_init(&net);
+        mbedtls_ssl_init(&ssl);
+        mbedtls_ssl_config_init(&conf);
+        mbedtls_x509_crt_init(&caChain);
+    }
+
+    ~TlsSession()
+    {
+        // Does nothing unless the handshake completed; the socket's send timeout bounds it.
+        mbedtls_ssl_close_notify(&ssl);
+        mbedtls_net_free(&net);
+        mbedtls_ssl_free(&ssl);
+        mbedtls_ssl_config_free(&conf);
+        mbedtls_x509_crt_free(&caChain);
+    }
+
+    TlsSession(const TlsSession&) = delete;
+    TlsSession& operator=(const TlsSession&) = delete;
+};
+
+std::string formatTlsError(int code)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "-0x%04x", static_cast<unsigned>(-code));
+    return text;
+}
+
+bool isRetryable(int result)
+{
+    return result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE
+           || result == MBEDTLS_ERR_SSL_TIMEOUT;
+}
+
+bool isEndOfResponse(int result)
+{
+    return result == 0 || result == MBEDTLS_ERR_SSL_PEER_CLOSE_NOTIFY
+           || result == MBEDTLS_ERR_SSL_CONN_EOF || result == MBEDTLS_ERR_NET_CONN_RESET;
+}
+
+bool isSessionNotice(int result)
+{
+#if defined(MBEDTLS_ERR_SSL_RECEIVED_NEW_SESSION_TICKET)
+    if (result == MBEDTLS_ERR_SSL_RECEIVED_NEW_SESSION_TICKET)
+        return true;
+#endif
+#if defined(MBEDTLS_ERR_SSL_RECEIVED_EARLY_DATA)
+    if (result == MBEDTLS_ERR_SSL_RECEIVED_EARLY_DATA)
+        return true;
+#endif
+    (void) result;
+    return false;
+}
+
+/** Connects to the first reachable address of host:port. On failure returns the error text. */
+std::string openConnection(const internal::ParsedUrl& url, const TlsConfig& tls, int& connectedFd)
+{
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    AddressList addresses;
+    if (::getaddrinfo(url.host.c_str(), url.port.c_str(), &hints, &addresses.head) != 0
+        || addresses.head == nullptr)
+        return "could not resolve host: " + url.host + " (DNS failure or no network)";
+
+    const auto deadline = Clock::now() + std::chrono::seconds(std::max(0, tls.connectTimeoutSeconds));
+    bool anyTimedOut = false;
+    for (const addrinfo* address = addresses.head; address != nullptr; address = address->ai_next)
+    {
+        const auto outcome = connectOne(*address, tls, deadline, connectedFd);
+        if (outcome == ConnectOutcome::connected)
+            return {};
+        if (outcome == ConnectOutcome::aborted)
+            break;
+        anyTimedOut = anyTimedOut || outcome == ConnectOutcome::timedOut;
+    }
+
+    if (abortRequested(tls))
+        return "aborted";
+    if (anyTimedOut)
+        return "connect timed out after " + std::to_string(tls.connectTimeoutSeconds) + "s: " + url.host
+               + ":" + url.port + " (no route, or a firewall/proxy is dropping the connection)";
+    return "connection refused: " + url.host + ":" + url.port;
+}
+
+std::string configureTls(TlsSession& session, const internal::ParsedUrl& url, const TlsConfig& tls)
+{
+    auto& conf = session.conf;
+    if (mbedtls_ssl_config_defaults(&conf, MBEDTLS_SSL_IS_CLIENT, MBEDTLS_SSL_TRANSPORT_STREAM,
+                                    MBEDTLS_SSL_PRESET_DEFAULT)
+        != 0)
+        return "ssl_config_defaults failed";
+
+    // Mbed TLS 2.28 still accepts TLS 1.0 and 1.1 by default.
+#if MBEDTLS_VERSION_NUMBER >= 0x03020000
+    mbedtls_ssl_conf_min_tls_version(&conf, MBEDTLS_SSL_VERSION_TLS1_2);
+#else
+    mbedtls_ssl_conf_min_version(&conf, MBEDTLS_SSL_MAJOR_VERSION_3, MBEDTLS_SSL_MINOR_VERSION_3);
+#endif
+    mbedtls_ssl_conf_authmode(&conf, tls.verifyPeer ? MBEDTLS_SSL_VERIFY_REQUIRED : MBEDTLS_SSL_VERIFY_NONE);
+    mbedtls_ssl_conf_ca_chain(&conf, &session.caChain, nullptr);
+    mbedtls_ssl_conf_read_timeout(&conf, kPollSliceMs);
+    mbedtls_ssl_conf_rng(&conf, mbedtls_psa_get_random, MBEDTLS_PSA_RANDOM_STATE);
+
+    if (mbedtls_ssl_setup(&session.ssl, &conf) != 0)
+        return "ssl_setup failed";
+    if (mbedtls_ssl_set_hostname(&session.ssl, url.host.c_str()) != 0)
+        return "set_hostname failed";
+    mbedtls_ssl_set_bio(&session.ssl, &session.net, sendBytes, nullptr, receiveBytes);
+    return {};
+}
+
+std::string runHandshake(TlsSession& session, const internal::ParsedUrl& url, const TlsConfig& tls,
+                         Clock::time_point deadline)
+{
+    for (;;)
+    {
+        const int result = mbedtls_ssl_handshake(&session.ssl);
+        if (result == 0)
+            return {};
+        if (isRetryable(result))
+        {
+            if (abortRequested(tls))
+                return "aborted";
+            if (Clock::now() >= deadline)
+                return "TLS handshake timed out";
+            continue;
+        }
+        if (result == MBEDTLS_ERR_X509_CERT_VERIFY_FAILED)
+            return "TLS certificate verification failed for " + url.host
+                   + " (a proxy or security product may be intercepting HTTPS)";
+        return "TLS handshake failed (" + formatTlsError(result) + ")";
+    }
+}
+
+/** Sends the whole request. A peer that stops reading cannot hold the call beyond the I/O
+    deadline: the socket's send timeout turns a stalled write into a retry that checks it. */
+std::string writeRequest(TlsSession& session, const std::string& text, const TlsConfig& tls,
+                         Clock::time_point deadline)
+{
+    std::size_t written = 0;
+    while (written < text.size())
+    {
+        const int result = mbedtls_ssl_write(&session.ssl,
+                                             reinterpret_cast<const unsigned char*>(text.data()) + written,
+                                             text.size() - written);
+        if (result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE)
+        {
+            if (abortRequested(tls))
+                return "aborted";
+            if (Clock::now() >= deadline)
+                return "response timed out";
+            continue;
+        }
+        if (result < 1)
+            return "TLS write failed";
+        written += static_cast<std::size_t>(result);
+    }
+    return {};
+}
+
+std::string readResponse(TlsSession& session, const TlsConfig& tls, Clock::time_point deadline,
+                         std::string& raw)
+{
+    unsigned char buffer[kReadBufferBytes];
+    for (;;)
+    {
+        const int result = mbedtls_ssl_read(&session.ssl, buffer, sizeof(buffer));
+        if (result > 0)
+        {
+            raw.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(result));
+            if (raw.size() > kMaxResponseBytes)
+                return "response exceeded size limit";
+            continue;
+        }
+        if (isRetryable(result))
+        {
+            if (abortRequested(tls))
+                return "aborted";
+            if (Clock::now() >= deadline)
+                return "response timed out";
+            continue;
+        }
+        if (isSessionNotice(result))
+            continue;
+        if (isEndOfResponse(result))
+            return {};
+        return "TLS read failed";
+    }
+}
+
+void limitSendWait(int fd)
+{
+    timeval sendTimeout {};
+    sendTimeout.tv_usec = kPollSliceMs * 1000;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
+}
+
+} // namespace
+
+std::string resolveCaPath()
+{
+    for (const char* candidate : kCaBundleCandidates)
+    {
+        struct stat info {};
+        if (::stat(candidate, &info) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+Response perform(const Request& request, const TlsConfig& tls)
+{
+    if (!startCrypto())
+        return failure("psa_crypto_init failed");
+
+    const auto url = internal::parseUrl(request.url);
+    TlsSession session;
+
+    if (tls.verifyPeer)
+    {
+        const auto caPath = tls.caCertPath.empty() ? resolveCaPath() : tls.caCertPath;
+        if (caPath.empty())
+            return failure("TLS verification on but no CA bundle found (set TlsConfig::caCertPath)");
+        auto loadError = loadCaPemFile(session.caChain, caPath);
+        if (!loadError.empty())
+            return failure(std::move(loadError));
+    }
+
+    if (abortRequested(tls))
+        return failure("aborted");
+
+    int connectedFd = -1;
+    auto connectError = openConnection(url, tls, connectedFd);
+    if (!connectError.empty())
+        return failure(std::move(connectError));
+    session.net.fd = connectedFd;
+    setBlocking(connectedFd, true);
+    limitSendWait(connectedFd);
+
+    auto error = configureTls(session, url, tls);
+    if (!error.empty())
+        return failure(std::move(error));
+
+    const auto ioDeadline = Clock::now() + std::chrono::seconds(tls.ioTimeoutSeconds);
+    error = runHandshake(session, url, tls, ioDeadline);
+    if (error.empty())
+        error = writeRequest(session, internal::buildRequestText(request, url), tls, ioDeadline);
+
+    std::string raw;
+    if (error.empty())
+        error = readResponse(session, tls, ioDeadline, raw);
+    if (!error.empty())
+        return failure(std::move(error));
+
+    Response response;
+    if (!internal::parseHttp(raw, response.status, response.body))
+        return failure("malformed HTTP response");
+    response.succeeded = true;
+    return response;
+}
+
+namespace internal {
+
+ParsedUrl parseUrl(const std::string& url)
+{
+    ParsedUrl parsed;
+    std::string rest = url;
+    const auto schemeEnd = url.find("://");
+    if (schemeEnd != std::string::npos)
+    {
+        parsed.scheme = url.substr(0, schemeEnd);
+        rest = url.substr(schemeEnd + 3);
+    }
+
+    const auto slash = rest.find('/');
+    const auto authority = rest.substr(0, slash);
+    parsed.path = slash == std::string::npos ? "/" : rest.substr(slash);
+
+    const auto colon = authority.find(':');
+    parsed.host = authority.substr(0, colon);
+    if (colon != std::string::npos)
+        parsed.port = authority.substr(colon + 1);
+    else
+        parsed.port = parsed.scheme == "http" ? "80" : "443";
+    return parsed;
+}
+
+std::string buildRequestText(const Request& request, const ParsedUrl& url)
+{
+    const bool isPost = request.method == "POST";
+    std::string text = request.method + " " + url.path + " HTTP/1.1\r\n";
+    text += "Host: " + url.host + "\r\n";
+
+    bool callerSetLength = false;
+    for (const auto& [name, value] : request.headers)
+    {
+        text += name + ": " + value + "\r\n";
+        callerSetLength = callerSetLength || equalsIgnoringCase(name, "Content-Length");
+    }
+    if (isPost && !callerSetLength)
+        text += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
+    text += "Connection: close\r\n\r\n";
+    if (isPost)
+        text += request.body;
+    return text;
+}
+
+} // namespace internal
+} // namespace vela::net
