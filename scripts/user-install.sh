@@ -21,7 +21,7 @@ uninstall() {
 case "${1:-}" in
 install)
     build="${2:?usage: user-install.sh install BUILD_DIR}"
-    artefacts="$build/VelaDistortion_artefacts/Release"
+    artefacts="$build/source/VelaDistortion_artefacts/Release"
     uninstall
     mkdir -p "$vst3_dir" "$lv2_dir" "$bin_dir"
     cp -R "$artefacts/VST3/$bundle.vst3" "$vst3_dir/"

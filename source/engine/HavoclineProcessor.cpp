@@ -1,0 +1,203 @@
+#include "engine/HavoclineProcessor.h"
+
+namespace
+{
+constexpr double kGainRampSeconds = 0.02;
+
+/** Queues the first samples of a block, as many as fit; the rest is dropped. Never blocks. */
+void pushToQueue (juce::AbstractFifo& fifo, float* storage, const float* samples, int numSamples) noexcept
+{
+    const auto scope = fifo.write (juce::jmin (numSamples, fifo.getFreeSpace()));
+    if (scope.blockSize1 > 0)
+        std::copy (samples, samples + scope.blockSize1, storage + scope.startIndex1);
+    if (scope.blockSize2 > 0)
+        std::copy (samples + scope.blockSize1, samples + scope.blockSize1 + scope.blockSize2, storage + scope.startIndex2);
+}
+
+std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
+{
+    auto* value = state.getRawParameterValue (id);
+    jassert (value != nullptr);
+    return *value;
+}
+} // namespace
+
+HavoclineProcessor::HavoclineProcessor (EditorFactory factory)
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "HavoclineState", createParameterLayout()),
+      editorFactory (std::move (factory)),
+      inputGainDb (rawValue (parameters, ParameterIDs::inputGain)),
+      outputGainDb (rawValue (parameters, ParameterIDs::outputGain)),
+      globalMix (rawValue (parameters, ParameterIDs::globalMix))
+{
+}
+
+HavoclineProcessor::~HavoclineProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout HavoclineProcessor::createParameterLayout()
+{
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> list;
+
+    for (auto band : { Band::Mid, Band::Low, Band::High })
+        addBandParameters (list, band);
+
+    const juce::NormalisableRange<float> crossoverRange { 20.0f, 20000.0f, 0.0f, 0.25f };
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::crossoverLow, 1 },
+                                                                 "Crossover Low", crossoverRange, 250.0f));
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::crossoverHigh, 1 },
+                                                                 "Crossover High", crossoverRange, 2500.0f));
+    list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::bandLowActive, 1 },
+                                                                "Low Band Active", false));
+    list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::bandHighActive, 1 },
+                                                                "High Band Active", false));
+
+    const juce::NormalisableRange<float> gainRange { -60.0f, 24.0f, 0.1f, 1.0f };
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::inputGain, 1 },
+                                                                 "Input Gain", gainRange, 0.0f, gainAttributes()));
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::outputGain, 1 },
+                                                                 "Output Gain", gainRange, 0.0f, gainAttributes()));
+
+    for (auto band : { Band::Mid, Band::Low, Band::High })
+        addFeedbackTimeModeParameters (list, band);
+
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { ParameterIDs::globalMix, 3 },
+        "Mix",
+        juce::NormalisableRange<float> { 0.0f, 1.0f, 0.001f, 1.0f },
+        1.0f,
+        juce::AudioParameterFloatAttributes()
+            .withLabel ("%")
+            .withStringFromValueFunction ([] (float value, int) { return parameterText::percentToText (value); })
+            .withValueFromStringFunction ([] (const juce::String& text) { return parameterText::percentFromText (text); })));
+
+    return { list.begin(), list.end() };
+}
+
+//==============================================================================
+const juce::String HavoclineProcessor::getName() const { return VELA_PRODUCT_NAME; }
+
+float HavoclineProcessor::decibelsToGain (float decibels) noexcept
+{
+    return decibels <= -60.0f ? 0.0f : std::pow (10.0f, decibels * 0.05f);
+}
+
+void HavoclineProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    sampleRate = newSampleRate;
+
+    inputGainSmoother.reset (sampleRate, kGainRampSeconds);
+    outputGainSmoother.reset (sampleRate, kGainRampSeconds);
+    mixSmoother.reset (sampleRate, kGainRampSeconds);
+    inputGainSmoother.setCurrentAndTargetValue (decibelsToGain (inputGainDb.load()));
+    outputGainSmoother.setCurrentAndTargetValue (decibelsToGain (outputGainDb.load()));
+    mixSmoother.setCurrentAndTargetValue (globalMix.load());
+
+    dryBuffer.setSize (2, juce::jmax (1, samplesPerBlock));
+}
+
+void HavoclineProcessor::releaseResources() {}
+
+bool HavoclineProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+    const bool monoOrStereo = output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+    return monoOrStereo && input == output;
+}
+
+void HavoclineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    if (numSamples == 0)
+        return;
+
+    inputGainSmoother.setTargetValue (decibelsToGain (inputGainDb.load (std::memory_order_relaxed)));
+    inputGainSmoother.applyGain (buffer, numSamples);
+
+    if (numChannels > 0)
+        pushToQueue (inputScopeFifo, inputScopeBuffer.data(), buffer.getReadPointer (0), numSamples);
+
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 1.0)
+                hostBpm.store (*bpm, std::memory_order_relaxed);
+
+    mixSmoother.setTargetValue (globalMix.load (std::memory_order_relaxed));
+    const int dryChannels = juce::jmin (numChannels, dryBuffer.getNumChannels());
+    const bool makeDryCopy = mixSmoother.isSmoothing() || mixSmoother.getTargetValue() < 1.0f;
+    if (makeDryCopy)
+    {
+        if (dryBuffer.getNumSamples() < numSamples)
+            dryBuffer.setSize (dryBuffer.getNumChannels(), numSamples, false, false, true);
+        for (int channel = 0; channel < dryChannels; ++channel)
+            dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+    }
+
+    if (makeDryCopy)
+    {
+        for (int sample = 0; sample < numSamples; ++sample)
+        {
+            const float wet = mixSmoother.getNextValue();
+            const float dry = 1.0f - wet;
+            for (int channel = 0; channel < dryChannels; ++channel)
+            {
+                auto* out = buffer.getWritePointer (channel);
+                out[sample] = out[sample] * wet + dryBuffer.getReadPointer (channel)[sample] * dry;
+            }
+        }
+    }
+    else
+    {
+        mixSmoother.skip (numSamples);
+    }
+
+    outputGainSmoother.setTargetValue (decibelsToGain (outputGainDb.load (std::memory_order_relaxed)));
+    outputGainSmoother.applyGain (buffer, numSamples);
+
+    if (numChannels > 0)
+    {
+        pushToQueue (outputScopeFifo, outputScopeBuffer.data(), buffer.getReadPointer (0), numSamples);
+        pushToQueue (spectrumFifo, spectrumBuffer.data(), buffer.getReadPointer (0), numSamples);
+    }
+}
+
+//==============================================================================
+double HavoclineProcessor::getTailLengthSeconds() const { return 0.0; }
+bool HavoclineProcessor::acceptsMidi() const { return false; }
+bool HavoclineProcessor::producesMidi() const { return false; }
+bool HavoclineProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* HavoclineProcessor::createEditor()
+{
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
+}
+
+bool HavoclineProcessor::hasEditor() const { return editorFactory != nullptr; }
+
+int HavoclineProcessor::getNumPrograms() { return 1; }
+int HavoclineProcessor::getCurrentProgram() { return 0; }
+void HavoclineProcessor::setCurrentProgram (int) {}
+const juce::String HavoclineProcessor::getProgramName (int) { return {}; }
+void HavoclineProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void HavoclineProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void HavoclineProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    stateBroadcaster.sendChangeMessage();
+}

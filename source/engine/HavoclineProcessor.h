@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+
+/** The plug-in instance as the host sees it.
+
+    Owns the parameter tree, the global input gain, dry/wet mix and output gain, and three
+    lock-free sample queues that feed the editor's scopes and spectrum. Created by the plug-in
+    factory on the message thread; processBlock runs on the host's audio thread and neither
+    locks nor allocates while blocks stay within the prepared size.
+*/
+class HavoclineProcessor : public juce::AudioProcessor
+{
+public:
+    /** Creates the editor for a processor; supplied by the plug-in wrapper, which links the editor. */
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (HavoclineProcessor&)>;
+
+    /** Capacity of each analysis queue, in samples. */
+    static constexpr int kAnalysisFifoSize = 4096;
+
+    /** Builds the parameters and buses. Without an editor factory the processor has no editor
+        (as in tools and tests that need the sound only). */
+    explicit HavoclineProcessor (EditorFactory editorFactory = {});
+    ~HavoclineProcessor() override;
+
+    /** All 94 parameters in host order. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** Sends a change message after a state has been restored. The editor listens to re-read
+        the selected band and the module orders. Message thread. */
+    juce::ChangeBroadcaster stateBroadcaster;
+
+    /** The analysis queues: single producer (audio thread), single consumer (editor timer).
+        Input scope: channel 0 after the input gain. Output scope and spectrum: channel 0 of the
+        finished block. Samples that do not fit are dropped. */
+    juce::AbstractFifo inputScopeFifo { kAnalysisFifoSize };
+    std::array<float, kAnalysisFifoSize> inputScopeBuffer {};
+    juce::AbstractFifo outputScopeFifo { kAnalysisFifoSize };
+    std::array<float, kAnalysisFifoSize> outputScopeBuffer {};
+    juce::AbstractFifo spectrumFifo { kAnalysisFifoSize };
+    std::array<float, kAnalysisFifoSize> spectrumBuffer {};
+
+    /** The parameter tree ("HavoclineState"); lives as long as the processor. */
+    juce::AudioProcessorValueTreeState parameters;
+
+    /** The band shown in the editor (0 low, 1 mid, 2 high); any thread, saved in the state. */
+    std::atomic<int> selectedBand { static_cast<int> (Band::Mid) };
+
+    /** The last tempo the host reported, in BPM; written by the audio thread, read anywhere. */
+    std::atomic<double> hostBpm { 120.0 };
+
+private:
+    /** Linear factor of a gain in dB: 0 at or below -60 dB. */
+    static float decibelsToGain (float decibels) noexcept;
+
+    EditorFactory editorFactory;
+
+    std::atomic<float>& inputGainDb;
+    std::atomic<float>& outputGainDb;
+    std::atomic<float>& globalMix;
+
+    double sampleRate = 44100.0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputGainSmoother;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGainSmoother;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
+    juce::AudioBuffer<float> dryBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HavoclineProcessor)
+};
