@@ -1,0 +1,271 @@
+#include "db/PathText.h"
+#include "db/PresetStore.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace vela::db;
+
+namespace
+{
+class PresetStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (db.open (dir.path ("vela.db"), {}));
+        ASSERT_TRUE (registerNormFunction (db));
+        ASSERT_TRUE (store.initSchema ("2026.09.170"));
+    }
+
+    PresetRow row (const std::string& name, std::vector<std::string> tags = {}, const std::string& author = {},
+                   bool isFactory = false)
+    {
+        PresetRow r;
+        r.path = "/presets/" + std::string (isFactory ? "Factory/" : "") + name + ".veladistortionpreset";
+        r.root = isFactory ? "/presets/Factory" : "/presets";
+        r.isFactory = isFactory;
+        r.name = name;
+        r.author = author;
+        r.tags = std::move (tags);
+        r.mtime = 1000;
+        r.sizeBytes = 10;
+        return r;
+    }
+
+    void add (const PresetRow& r) { ASSERT_TRUE (store.upsert (r)) << store.lastError(); }
+
+    std::vector<std::string> names (const PresetQuery& query)
+    {
+        std::vector<std::string> result;
+        for (const auto& r : store.search (query))
+            result.push_back (r.name);
+        return result;
+    }
+
+    std::int64_t scalar (const std::string& sql)
+    {
+        auto statement = db.prepare (sql);
+        return statement.step() ? statement.int64 (0) : -1;
+    }
+
+    vela::db::test::TempDir dir;
+    Database db;
+    PresetStore store { db, "vela-distortion" };
+};
+
+using Names = std::vector<std::string>;
+
+PresetQuery textQuery (const std::string& text)
+{
+    PresetQuery query;
+    query.text = text;
+    return query;
+}
+} // namespace
+
+TEST_F (PresetStoreTest, FreshSchemaRecordsItsMetaKeys)
+{
+    EXPECT_EQ (store.schemaVersion(), 1);
+    EXPECT_EQ (store.getMeta ("presets.schema_version"), "1");
+    EXPECT_EQ (store.getMeta ("product"), "vela-distortion");
+    EXPECT_EQ (store.getMeta ("presets.created_by_version"), "2026.09.170");
+    EXPECT_EQ (store.getMeta ("missing"), "");
+
+    for (const char* object : { "presets", "preset_tags", "presets_fts", "idx_presets_root", "idx_presets_name",
+                                "idx_presets_name_norm", "idx_preset_tags_tag", "presets_ai", "presets_ad", "presets_au" })
+        EXPECT_EQ (scalar ("SELECT COUNT(*) FROM sqlite_master WHERE name = '" + std::string (object) + "'"), 1) << object;
+}
+
+TEST_F (PresetStoreTest, SchemaVersionsDecideWhetherTheIndexIsKept)
+{
+    add (row ("Keep"));
+
+    const std::pair<std::string, int> versions[] = { { " 1 trailing", 1 }, { "2", 2 }, { "abc", -1 }, { "99999999999", -1 } };
+
+    for (const auto& [text, parsed] : versions)
+    {
+        add (row ("Keep"));
+        ASSERT_TRUE (store.setMeta ("presets.schema_version", text));
+        EXPECT_EQ (store.schemaVersion(), parsed) << text;
+        ASSERT_TRUE (store.initSchema ("next")) << text;
+        EXPECT_EQ (store.count(), parsed == 1 ? 1 : 0) << text;
+        EXPECT_EQ (store.getMeta ("presets.created_by_version"), parsed == 1 ? "2026.09.170" : "next") << text;
+        EXPECT_EQ (store.getMeta ("presets.schema_version"), parsed == 1 ? text : "1");
+        EXPECT_EQ (store.getMeta ("product"), "vela-distortion");
+        ASSERT_TRUE (store.setMeta ("presets.created_by_version", "2026.09.170"));
+    }
+
+    // No version recorded although the tables exist: the creation script fails, and so does the open.
+    ASSERT_TRUE (db.exec ("DELETE FROM vela_meta WHERE key = 'presets.schema_version'"));
+    EXPECT_EQ (store.schemaVersion(), 0);
+    EXPECT_FALSE (store.initSchema ("x"));
+    EXPECT_FALSE (db.inTransaction());
+}
+
+TEST_F (PresetStoreTest, UpsertUpdatesOneRowAndItsCleanedTags)
+{
+    auto first = row ("Tape Echo", { "Lo-Fi", "  lo-fi ", "", "Drive", "\tBASS\r\n", "bass" });
+    add (first);
+
+    const auto stored = store.byPath (first.path);
+    ASSERT_TRUE (stored.has_value());
+    EXPECT_EQ (stored->tags, (Names { "BASS", "Drive", "Lo-Fi" }));
+    EXPECT_EQ (stored->product, "vela-distortion");
+    EXPECT_EQ (stored->root, "/presets");
+    EXPECT_EQ (stored->mtime, 1000);
+    auto norms = db.prepare ("SELECT name_norm, tags_norm FROM presets");
+    ASSERT_TRUE (norms.step());
+    EXPECT_EQ (norms.text (0), "tapeecho");
+    EXPECT_EQ (norms.text (1), "lofi drive bass");
+    norms.release();
+
+    first.tags = { "Warm" };
+    first.name = "Warm Echo";
+    first.mtime = 2000;
+    add (first);
+
+    const auto updated = store.byPath (first.path);
+    ASSERT_TRUE (updated.has_value());
+    EXPECT_EQ (updated->id, stored->id);
+    EXPECT_EQ (updated->tags, Names { "Warm" });
+    EXPECT_EQ (updated->mtime, 2000);
+    EXPECT_EQ (store.count(), 1);
+    EXPECT_EQ (names (textQuery ("echo")), Names { "Warm Echo" });
+    EXPECT_EQ (names (textQuery ("tape")), Names {});
+    EXPECT_EQ (scalar ("SELECT COUNT(*) FROM presets_fts WHERE presets_fts MATCH 'echo'"), 1);
+    EXPECT_TRUE (db.exec ("INSERT INTO presets_fts(presets_fts) VALUES ('integrity-check')")) << db.lastError();
+}
+
+TEST_F (PresetStoreTest, FailedUpsertLeavesNothingBehind)
+{
+    ASSERT_TRUE (db.exec ("CREATE TRIGGER refuse BEFORE INSERT ON preset_tags WHEN new.tag = 'boom' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    EXPECT_FALSE (store.upsert (row ("Half", { "fine", "boom" })));
+    EXPECT_NE (store.lastError().find ("refused"), std::string::npos);
+    EXPECT_EQ (store.count(), 0);
+    EXPECT_EQ (scalar ("SELECT COUNT(*) FROM preset_tags"), 0);
+    EXPECT_FALSE (db.inTransaction());
+}
+
+TEST_F (PresetStoreTest, ShortTermsScanAndLongTermsUseTheTrigramIndex)
+{
+    add (row ("Tape Echo"));
+    add (row ("Fuzz"));
+
+    EXPECT_EQ (store.buildMatch (textQuery ("ta")).from, "presets p");
+    EXPECT_EQ (store.buildMatch (textQuery ("tape")).from, "presets_fts fts JOIN presets p ON p.id = fts.rowid");
+    EXPECT_EQ (store.buildMatch (textQuery ("tape e")).from, "presets p");
+
+    for (const char* text : { "ta", "tape", "TAPE-ECHO", "echo ta", "e" })
+        EXPECT_EQ (names (textQuery (text)), Names { "Tape Echo" }) << text;
+
+    EXPECT_EQ (names (textQuery ("tape fuzz")), Names {});
+    EXPECT_EQ (names (textQuery ("%")), (Names { "Fuzz", "Tape Echo" })); // punctuation only: no terms
+}
+
+TEST_F (PresetStoreTest, RankingPutsNameStartsFirstThenNameHitsThenAuthorsAndTags)
+{
+    add (row ("Lukewarm"));
+    add (row ("Clean", {}, "Warmington"));
+    add (row ("Bright", { "warm" }));
+    add (row ("Warmth"));
+    add (row ("Warm Pad", {}, {}, true));
+    add (row ("Warmer"));
+    add (row ("Cold"));
+
+    EXPECT_EQ (names (textQuery ("warm")), (Names { "Warmer", "Warmth", "Warm Pad", "Lukewarm", "Clean", "Bright" }));
+
+    // More terms matched in the name rank higher; all terms must match somewhere.
+    add (row ("Pad Warm Soft"));
+    add (row ("Soft Pad", {}, "warm"));
+    EXPECT_EQ (names (textQuery ("soft warm")), (Names { "Pad Warm Soft", "Soft Pad" }));
+}
+
+TEST_F (PresetStoreTest, DefaultOrderAndPaging)
+{
+    add (row ("beta"));
+    add (row ("Alpha", {}, {}, true));
+    add (row ("alpha"));
+    add (row ("Gamma"));
+
+    EXPECT_EQ (names ({}), (Names { "alpha", "beta", "Gamma", "Alpha" }));
+
+    PresetQuery paged;
+    paged.limit = 2;
+    paged.offset = -5;
+    EXPECT_EQ (names (paged), (Names { "alpha", "beta" }));
+    paged.offset = 3;
+    EXPECT_EQ (names (paged), (Names { "Alpha" }));
+    paged.limit = 0;
+    EXPECT_EQ (names (paged), Names {});
+    paged.limit = -1;
+    EXPECT_EQ (names (paged), Names {});
+
+    PresetQuery factory;
+    factory.source = PresetSource::Factory;
+    EXPECT_EQ (names (factory), Names { "Alpha" });
+    factory.source = PresetSource::User;
+    EXPECT_EQ (names (factory), (Names { "alpha", "beta", "Gamma" }));
+    EXPECT_TRUE (store.buildMatch (factory).hasSourceFilter);
+}
+
+TEST_F (PresetStoreTest, TagFiltersRequireEveryTagAndTagCountsFollowTheFilter)
+{
+    add (row ("One", { "Bass", "Dirty", "Lead" }));
+    add (row ("Two", { "bass", "dirty" }));
+    add (row ("Three", { "Bass" }));
+    add (row ("Four", { "DIRTY", "Pad" }));
+
+    PresetQuery query;
+    query.tags = { " BASS", "dirty", "Dirty" };
+    EXPECT_EQ (names (query), (Names { "One", "Two" }));
+
+    const auto counts = store.tagCounts (query);
+    ASSERT_EQ (counts.size(), 3u);
+    EXPECT_EQ (counts[0].count, 2);
+    EXPECT_EQ (asciiLower (counts[0].tag), "bass");
+    EXPECT_EQ (counts[1].count, 2);
+    EXPECT_EQ (counts[2].tag, "Lead");
+    EXPECT_EQ (counts[2].count, 1);
+
+    const auto all = store.tagCounts ({});
+    ASSERT_EQ (all.size(), 4u);
+    EXPECT_EQ (all[0].count, 3); // Bass and bass counted together
+    EXPECT_EQ (all[1].count, 3); // Dirty, dirty, DIRTY
+
+    query.tags = { "x' OR '1'='1" };
+    EXPECT_TRUE (store.search (query).empty());
+    EXPECT_TRUE (store.tagCounts (query).empty());
+}
+
+TEST_F (PresetStoreTest, RowsOfOtherProductsAndRootsAreLeftAlone)
+{
+    add (row ("Mine"));
+    add (row ("Factory", {}, {}, true));
+    auto foreign = row ("Theirs");
+    foreign.product = "other-plugin";
+    foreign.root = "/elsewhere";
+    add (foreign);
+
+    EXPECT_EQ (store.count(), 2);
+    EXPECT_FALSE (store.byPath (foreign.path).has_value());
+    EXPECT_TRUE (store.remove (foreign.path));
+    EXPECT_EQ (scalar ("SELECT COUNT(*) FROM presets"), 3);
+
+    EXPECT_EQ (store.cachedStamps ("/presets").size(), 1u);
+    EXPECT_EQ (store.cachedStamps ("/presets").at (row ("Mine").path), (FileStamp { 1000, 10 }));
+
+    EXPECT_EQ (store.retainOnlyRoots ({}), 0);
+    EXPECT_EQ (store.count(), 2);
+    EXPECT_EQ (store.retainOnlyRoots ({ "/presets", "/other" }), 1);
+    EXPECT_EQ (names ({}), Names { "Mine" });
+    EXPECT_EQ (scalar ("SELECT COUNT(*) FROM presets"), 2);
+
+    EXPECT_TRUE (store.remove (row ("Mine").path));
+    EXPECT_TRUE (store.remove ("/never/indexed"));
+    EXPECT_EQ (store.count(), 0);
+    EXPECT_EQ (scalar ("SELECT COUNT(*) FROM preset_tags"), 0);
+}
