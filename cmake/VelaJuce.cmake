@@ -26,6 +26,7 @@ target_link_libraries(vela_juce
         juce::juce_dsp
     PUBLIC
         vela_juce_flags
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
         juce::juce_recommended_config_flags
         juce::juce_recommended_lto_flags)
 

@@ -1,0 +1,201 @@
+#include "AllocationCounter.h"
+#include "engine/HavoclineProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockSize = 512;
+
+class FixedTempoPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit FixedTempoPlayHead (double bpmToReport) : bpm (bpmToReport) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        return info;
+    }
+
+private:
+    double bpm;
+};
+
+struct ProcessorTest : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    HavoclineProcessor processor;
+
+    void set (const char* id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    static juce::AudioBuffer<float> sine (int channels, int samples, float amplitude = 0.5f)
+    {
+        juce::AudioBuffer<float> buffer (channels, samples);
+        for (int channel = 0; channel < channels; ++channel)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (channel, i, amplitude * std::sin (0.01f * (float) i + (float) channel));
+        return buffer;
+    }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+};
+} // namespace
+
+TEST_F (ProcessorTest, MixZeroGivesTheInputTimesBothGains)
+{
+    set ("global_mix", 0.0f);
+    set ("input_gain", -6.0f);
+    set ("output_gain", 3.0f);
+    processor.prepareToPlay (kSampleRate, kBlockSize);
+
+    const auto input = sine (2, kBlockSize);
+    auto buffer = input;
+    process (buffer);
+
+    const float gain = std::pow (10.0f, -6.0f * 0.05f) * std::pow (10.0f, 3.0f * 0.05f);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < kBlockSize; ++i)
+            ASSERT_NEAR (buffer.getSample (channel, i), input.getSample (channel, i) * gain, 1.0e-6f);
+}
+
+TEST_F (ProcessorTest, GainChangesRampOverTwentyMilliseconds)
+{
+    set ("global_mix", 0.0f);
+    processor.prepareToPlay (kSampleRate, kBlockSize);
+    set ("input_gain", -60.0f);
+
+    juce::AudioBuffer<float> ones (2, 1200);
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (ones.getWritePointer (channel), 1.0f, 1200);
+    process (ones);
+
+    // 20 ms at 48 kHz is 960 samples: a linear glide from 1 to silence, the same on both channels.
+    EXPECT_NEAR (ones.getSample (0, 0), 1.0f - 1.0f / 960.0f, 1.0e-4f);
+    EXPECT_NEAR (ones.getSample (1, 479), 0.5f, 2.0e-3f);
+    EXPECT_GT (ones.getSample (0, 900), 0.0f);
+    EXPECT_EQ (ones.getSample (0, 960), 0.0f);
+    EXPECT_EQ (ones.getSample (1, 1199), 0.0f);
+}
+
+TEST_F (ProcessorTest, MonoBlockIsProcessed)
+{
+    set ("global_mix", 0.0f);
+    set ("output_gain", -6.0f);
+    processor.prepareToPlay (kSampleRate, kBlockSize);
+
+    const auto input = sine (1, kBlockSize);
+    auto buffer = input;
+    process (buffer);
+
+    const float gain = std::pow (10.0f, -6.0f * 0.05f);
+    for (int i = 0; i < kBlockSize; ++i)
+        ASSERT_NEAR (buffer.getSample (0, i), input.getSample (0, i) * gain, 1.0e-6f);
+    EXPECT_EQ (processor.outputScopeFifo.getNumReady(), kBlockSize);
+}
+
+TEST_F (ProcessorTest, LayoutsAreMonoOrStereoWithMatchingInputAndOutput)
+{
+    auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout buses;
+        buses.inputBuses.add (in);
+        buses.outputBuses.add (out);
+        return buses;
+    };
+    using Set = juce::AudioChannelSet;
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layout (Set::mono(), Set::mono())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
+}
+
+TEST_F (ProcessorTest, TempoAboveOneBpmIsStoredAndOneBpmIsIgnored)
+{
+    processor.prepareToPlay (kSampleRate, kBlockSize);
+    auto buffer = sine (2, kBlockSize);
+
+    EXPECT_EQ (processor.hostBpm.load(), 120.0);
+
+    FixedTempoPlayHead exactlyOne { 1.0 };
+    processor.setPlayHead (&exactlyOne);
+    process (buffer);
+    EXPECT_EQ (processor.hostBpm.load(), 120.0);
+
+    FixedTempoPlayHead ninety { 90.0 };
+    processor.setPlayHead (&ninety);
+    process (buffer);
+    EXPECT_EQ (processor.hostBpm.load(), 90.0);
+
+    processor.setPlayHead (nullptr);
+    process (buffer);
+    EXPECT_EQ (processor.hostBpm.load(), 90.0);
+}
+
+TEST_F (ProcessorTest, FullQueuesDropSamplesWithoutBlocking)
+{
+    set ("global_mix", 0.0f);
+    processor.prepareToPlay (kSampleRate, kBlockSize);
+
+    // Nobody drains the queues: ten blocks are far more than they hold.
+    const auto input = sine (2, kBlockSize);
+    for (int block = 0; block < 10; ++block)
+    {
+        auto buffer = input;
+        process (buffer);
+    }
+
+    for (auto* fifo : { &processor.inputScopeFifo, &processor.outputScopeFifo, &processor.spectrumFifo })
+    {
+        EXPECT_EQ (fifo->getNumReady(), HavoclineProcessor::kAnalysisFifoSize - 1);
+        EXPECT_EQ (fifo->getFreeSpace(), 0);
+    }
+
+    // What was kept is the start of the stream: the first block's samples.
+    float first[4] {};
+    const auto scope = processor.inputScopeFifo.read (4);
+    std::copy_n (processor.inputScopeBuffer.data() + scope.startIndex1, scope.blockSize1, first);
+    EXPECT_EQ (first[1], input.getSample (0, 1));
+    EXPECT_EQ (first[3], input.getSample (0, 3));
+}
+
+TEST_F (ProcessorTest, ProcessingWithinThePreparedSizeNeverAllocates)
+{
+    set ("global_mix", 0.5f);
+    set ("band_low_active", 1.0f);
+    set ("band_high_active", 1.0f);
+    processor.prepareToPlay (kSampleRate, kBlockSize);
+    auto buffer = sine (2, kBlockSize);
+
+    FixedTempoPlayHead tempo { 133.0 };
+    processor.setPlayHead (&tempo);
+
+    const ScopedAllocationCounter allocations;
+    for (int block = 0; block < 50; ++block)
+    {
+        if (block == 10)
+        {
+            set ("input_gain", -12.0f);
+            set ("global_mix", 0.9f);
+            set ("output_gain", 6.0f);
+        }
+        process (buffer);
+        if (block % 7 == 0)
+            processor.inputScopeFifo.reset();
+    }
+    auto shortBlock = sine (2, kBlockSize / 3);
+    process (shortBlock);
+
+    EXPECT_EQ (allocations.count(), 0u);
+}
