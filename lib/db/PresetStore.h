@@ -83,6 +83,9 @@ public:
 
     const std::string& product() const { return productSlug; }
 
+    /** The database the store runs on, for callers that group several writes in one Transaction. */
+    Database& database() const { return db; }
+
     bool ensureMetaTable();
     /** The value of a meta key, "" when missing. */
     std::string getMeta (std::string_view key);

@@ -12,7 +12,7 @@ namespace vela::db::test
 
 /** A file system held in memory, for tests that need to inject faults or observe the walk.
     Paths are plain strings; "/" separates components. Thread-safe. */
-class MemoryFileSystem final : public FileSystem
+class MemoryFileSystem : public FileSystem
 {
 public:
     /** Called at the start of every list() with the listed directory, without the lock held. */

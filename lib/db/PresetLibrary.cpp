@@ -1,0 +1,536 @@
+#include "db/PresetLibrary.h"
+
+#include "db/PathText.h"
+
+namespace vela::db
+{
+
+namespace
+{
+constexpr std::string_view kDefaultExtension = ".velapreset";
+constexpr auto kPollInterval = std::chrono::milliseconds (500);
+constexpr int kMaxUniqueNameNumber = 99999;
+
+PresetLibraryConfig withDefaults (PresetLibraryConfig config)
+{
+    if (config.extensions.empty())
+        config.extensions.emplace_back (kDefaultExtension);
+
+    return config;
+}
+
+// Whether a code point is dropped from file names: controls, characters that file systems or
+// shells treat specially, and invisible formatting characters.
+bool isDroppedFromFileNames (char32_t c)
+{
+    if ((c <= 0x1F && c != 0x09) || (c >= 0x7F && c <= 0x9F))
+        return true;
+
+    if (c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' || c == '\\' || c == '|')
+        return true;
+
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || c == 0xFEFF;
+}
+
+bool isFileNameWhitespace (char32_t c)
+{
+    return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F
+        || c == 0x205F || c == 0x3000;
+}
+
+// Decodes one code point leniently: anything malformed gives U+FFFD and consumes one byte.
+char32_t nextCodePoint (std::string_view text, std::size_t& position)
+{
+    const auto lead = static_cast<unsigned char> (text[position]);
+    std::size_t length = 0;
+    char32_t value = 0;
+
+    if (lead < 0x80)
+    {
+        ++position;
+        return lead;
+    }
+
+    if (lead >= 0xC0 && lead <= 0xDF)      { length = 2; value = lead & 0x1Fu; }
+    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; value = lead & 0x0Fu; }
+    else if (lead >= 0xF0 && lead <= 0xF7) { length = 4; value = lead & 0x07u; }
+
+    if (length == 0 || position + length > text.size())
+    {
+        ++position;
+        return 0xFFFD;
+    }
+
+    for (std::size_t i = 1; i < length; ++i)
+    {
+        const auto continuation = static_cast<unsigned char> (text[position + i]);
+
+        if ((continuation & 0xC0) != 0x80)
+        {
+            ++position;
+            return 0xFFFD;
+        }
+
+        value = (value << 6) | (continuation & 0x3Fu);
+    }
+
+    position += length;
+    return value;
+}
+
+void appendUtf8 (std::string& out, char32_t c)
+{
+    if (c < 0x80)
+    {
+        out.push_back (static_cast<char> (c));
+    }
+    else if (c < 0x800)
+    {
+        out.push_back (static_cast<char> (0xC0 | (c >> 6)));
+        out.push_back (static_cast<char> (0x80 | (c & 0x3F)));
+    }
+    else if (c < 0x10000)
+    {
+        out.push_back (static_cast<char> (0xE0 | (c >> 12)));
+        out.push_back (static_cast<char> (0x80 | ((c >> 6) & 0x3F)));
+        out.push_back (static_cast<char> (0x80 | (c & 0x3F)));
+    }
+    else
+    {
+        out.push_back (static_cast<char> (0xF0 | ((c >> 18) & 0x07)));
+        out.push_back (static_cast<char> (0x80 | ((c >> 12) & 0x3F)));
+        out.push_back (static_cast<char> (0x80 | ((c >> 6) & 0x3F)));
+        out.push_back (static_cast<char> (0x80 | (c & 0x3F)));
+    }
+}
+} // namespace
+
+//==============================================================================
+PresetLibrary::PresetLibrary (PresetLibraryConfig config, FileSystem& fileSystem, const PresetCodec* codec)
+    : configuration (withDefaults (std::move (config))),
+      files (fileSystem),
+      ownedCodec (codec == nullptr ? std::make_unique<VelaPresetCodec> (configuration.extensions) : nullptr),
+      codecInUse (codec != nullptr ? codec : ownedCodec.get()),
+      store (database, configuration.product),
+      indexer (std::make_unique<PresetIndexer> (store, mutex, files, *codecInUse,
+                                                IndexerRoots { configuration.userDir, configuration.factoryDir,
+                                                               configuration.extraRoots },
+                                                revisionCounter, IndexerOptions { 48, 25 }))
+{
+}
+
+PresetLibrary::~PresetLibrary()
+{
+    indexer.reset();
+}
+
+bool PresetLibrary::open()
+{
+    const std::lock_guard lock (mutex);
+
+    if (opened)
+        return true;
+
+    // The index usually lives in a per-user folder that may not exist yet on a fresh system.
+    if (const auto databaseFolder = parentOf (configuration.databasePath); ! databaseFolder.empty())
+        files.createDirectories (databaseFolder);
+
+    if (! database.open (configuration.databasePath, { false, 5000, true, true }))
+        return false;
+
+    if (! registerNormFunction (database) || ! store.initSchema (configuration.pluginVersion))
+    {
+        database.close();
+        return false;
+    }
+
+    if (! configuration.userDir.empty())
+        files.createDirectories (configuration.userDir);
+
+    lastDataVersion = database.dataVersion();
+    lastPoll = std::chrono::steady_clock::now();
+    opened = true;
+    return true;
+}
+
+bool PresetLibrary::isOpen() const
+{
+    const std::lock_guard lock (mutex);
+    return opened;
+}
+
+void PresetLibrary::requestScan()
+{
+    if (isOpen())
+        indexer->requestScan();
+}
+
+void PresetLibrary::poll()
+{
+    const auto now = std::chrono::steady_clock::now();
+
+    if (now - lastPoll < kPollInterval)
+        return;
+
+    lastPoll = now;
+    std::optional<std::int64_t> version;
+
+    {
+        const std::lock_guard lock (mutex);
+
+        if (opened)
+            version = database.dataVersion();
+    }
+
+    if (version && *version != lastDataVersion)
+    {
+        lastDataVersion = *version;
+        ++revisionCounter;
+    }
+}
+
+IndexerStatus PresetLibrary::scanStatus() const
+{
+    return indexer->snapshot();
+}
+
+std::vector<PresetRow> PresetLibrary::search (const PresetQuery& query)
+{
+    const std::lock_guard lock (mutex);
+    return opened ? store.search (query) : std::vector<PresetRow>();
+}
+
+std::vector<TagCount> PresetLibrary::tagCounts (const PresetQuery& query)
+{
+    const std::lock_guard lock (mutex);
+    return opened ? store.tagCounts (query) : std::vector<TagCount>();
+}
+
+std::optional<PresetRow> PresetLibrary::byPath (std::string_view path)
+{
+    const std::lock_guard lock (mutex);
+    return opened ? store.byPath (path) : std::nullopt;
+}
+
+std::int64_t PresetLibrary::count()
+{
+    const std::lock_guard lock (mutex);
+    return opened ? store.count() : 0;
+}
+
+std::string PresetLibrary::lastError() const
+{
+    const std::lock_guard lock (mutex);
+    return database.lastError();
+}
+
+//==============================================================================
+DocumentResult PresetLibrary::load (std::string_view path) const
+{
+    DocumentResult result;
+    const auto bytes = files.readFile (std::string (path));
+
+    if (! bytes)
+    {
+        result.error = "could not read " + std::string (path);
+        return result;
+    }
+
+    result = decodeVelaPreset (*bytes);
+
+    if (result.success && ! result.document.meta.product.empty() && result.document.meta.product != configuration.product)
+    {
+        result.error = "this preset is for " + result.document.meta.product + ", not " + configuration.product;
+        result.success = false;
+        result.document = {};
+    }
+
+    return result;
+}
+
+PresetRow PresetLibrary::rowFor (const PresetDocument& document, const std::string& path, const std::string& root)
+{
+    PresetRow row;
+    row.product = configuration.product;
+    row.path = path;
+    row.root = root;
+    row.isFactory = false;
+    row.name = document.meta.name;
+    row.author = document.meta.author;
+    row.pluginVersion = document.meta.pluginVersion;
+    row.description = document.meta.description;
+    row.tags = document.meta.tags;
+    return row;
+}
+
+SaveResult PresetLibrary::save (const PresetDocument& document, const SaveOptions& options)
+{
+    SaveResult result;
+
+    if (! isOpen())
+    {
+        result.error = "preset library is not open";
+        return result;
+    }
+
+    if (configuration.userDir.empty())
+    {
+        result.error = "no user preset folder configured";
+        return result;
+    }
+
+    auto completed = document;
+    auto& meta = completed.meta;
+
+    if (meta.product.empty())
+        meta.product = configuration.product;
+
+    if (meta.pluginVersion.empty())
+        meta.pluginVersion = configuration.pluginVersion;
+
+    if (meta.product != configuration.product)
+    {
+        result.error = "preset belongs to " + meta.product + ", not " + configuration.product;
+        return result;
+    }
+
+    auto base = sanitizeBaseName (meta.name);
+
+    if (base.empty())
+        base = meta.name = "Untitled";
+
+    files.createDirectories (configuration.userDir);
+    const auto path = files.join (configuration.userDir, base + configuration.extensions.front());
+
+    if (files.exists (path) && ! options.overwrite)
+    {
+        result.nameTaken = true;
+        result.path = path;
+        result.error = "a preset named \"" + base + "\" already exists";
+        return result;
+    }
+
+    const auto text = encodeVelaPreset (completed);
+
+    if (! files.writeFileAtomic (path, asBytes (text)))
+    {
+        result.error = "could not write " + path;
+        return result;
+    }
+
+    auto row = rowFor (completed, path, configuration.userDir);
+    const auto stamp = files.stamp (path);
+    row.mtime = stamp ? stamp->mtimeMs : 0;
+    row.sizeBytes = stamp ? stamp->sizeBytes : static_cast<std::int64_t> (text.size());
+
+    const std::lock_guard lock (mutex);
+    result.path = path;
+
+    if (! store.upsert (row))
+    {
+        result.error = "saved the file but could not index it: " + store.lastError();
+        return result;
+    }
+
+    ++revisionCounter;
+    result.success = true;
+    return result;
+}
+
+SaveResult PresetLibrary::updateMetadata (const std::string& path, const PresetMeta& meta, const SaveOptions& options)
+{
+    SaveResult result;
+    std::optional<PresetRow> oldRow;
+
+    {
+        const std::lock_guard lock (mutex);
+
+        if (! opened)
+        {
+            result.error = "preset library is not open";
+            return result;
+        }
+
+        oldRow = store.byPath (path);
+    }
+
+    if (! oldRow)
+    {
+        result.error = "preset is not in the index";
+        return result;
+    }
+
+    if (oldRow->isFactory)
+    {
+        result.error = "factory presets cannot be edited";
+        return result;
+    }
+
+    const auto stored = load (path);
+
+    if (! stored.success)
+    {
+        result.error = stored.error;
+        return result;
+    }
+
+    PresetDocument updated;
+    updated.meta = meta;
+    updated.meta.product = configuration.product;
+    updated.meta.pluginVersion = stored.document.meta.pluginVersion.empty() ? configuration.pluginVersion
+                                                                            : stored.document.meta.pluginVersion;
+    updated.data = stored.document.data;
+
+    auto base = sanitizeBaseName (updated.meta.name);
+
+    if (base.empty())
+        base = updated.meta.name = "Untitled";
+
+    auto target = path;
+
+    if (base != fileStemOf (path))
+    {
+        target = files.join (parentOf (path), base + configuration.extensions.front());
+
+        if (files.exists (target) && ! options.overwrite)
+        {
+            result.nameTaken = true;
+            result.path = target;
+            result.error = "a preset named \"" + base + "\" already exists";
+            return result;
+        }
+    }
+
+    const auto text = encodeVelaPreset (updated);
+
+    if (! files.writeFileAtomic (target, asBytes (text)))
+    {
+        result.error = "could not write " + target;
+        return result;
+    }
+
+    if (target != path)
+        files.removeFile (path);
+
+    auto row = rowFor (updated, target, oldRow->root);
+    const auto stamp = files.stamp (target);
+    row.mtime = stamp ? stamp->mtimeMs : 0;
+    row.sizeBytes = stamp ? stamp->sizeBytes : static_cast<std::int64_t> (text.size());
+
+    const std::lock_guard lock (mutex);
+    Transaction transaction (database);
+    const bool indexed = transaction.begun() && (target == path || store.remove (path)) && store.upsert (row)
+                      && transaction.commit();
+    result.path = target;
+
+    if (! indexed)
+    {
+        result.error = "wrote the file but could not update the index: " + store.lastError();
+        return result;
+    }
+
+    ++revisionCounter;
+    result.success = true;
+    return result;
+}
+
+bool PresetLibrary::remove (const std::string& path, std::string& error)
+{
+    {
+        const std::lock_guard lock (mutex);
+
+        if (! opened)
+        {
+            error = "preset library is not open";
+            return false;
+        }
+
+        const auto row = store.byPath (path);
+
+        if (! row)
+        {
+            error = "preset is not in the index";
+            return false;
+        }
+
+        if (row->isFactory)
+        {
+            error = "factory presets cannot be deleted";
+            return false;
+        }
+    }
+
+    if (files.exists (path) && ! files.removeFile (path))
+    {
+        error = "could not delete " + path;
+        return false;
+    }
+
+    const std::lock_guard lock (mutex);
+
+    if (! store.remove (path))
+    {
+        error = "deleted the file but could not update the index: " + store.lastError();
+        return false;
+    }
+
+    ++revisionCounter;
+    return true;
+}
+
+//==============================================================================
+std::string sanitizeBaseName (std::string_view name)
+{
+    std::string result;
+    result.reserve (name.size());
+    bool emitted = false, pendingBlank = false;
+
+    for (std::size_t position = 0; position < name.size();)
+    {
+        const auto c = nextCodePoint (name, position);
+
+        if (isFileNameWhitespace (c))
+        {
+            pendingBlank = emitted;
+            continue;
+        }
+
+        if (isDroppedFromFileNames (c))
+            continue;
+
+        if (pendingBlank)
+            result.push_back (' ');
+
+        appendUtf8 (result, c);
+        emitted = true;
+        pendingBlank = false;
+    }
+
+    while (! result.empty() && result.back() == '.')
+        result.pop_back();
+
+    result.erase (0, result.find_first_not_of (". "));
+
+    while (! result.empty() && result.back() == ' ')
+        result.pop_back();
+
+    return result;
+}
+
+std::string uniqueFileName (const std::string& base, const std::string& extension,
+                            const std::function<bool (const std::string&)>& exists)
+{
+    auto candidate = base + extension;
+
+    for (int number = 2; exists (candidate); ++number)
+    {
+        if (number > kMaxUniqueNameNumber)
+            return {};
+
+        candidate = base + " (" + std::to_string (number) + ")" + extension;
+    }
+
+    return candidate;
+}
+
+} // namespace vela::db

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "db/Database.h"
+#include "db/FileSystem.h"
+#include "db/PresetIndexer.h"
+#include "db/PresetStore.h"
+#include "db/preset_file/PresetCodec.h"
+#include "db/preset_file/PresetFile.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vela::db
+{
+
+/** What a library serves and where its files live. */
+struct PresetLibraryConfig
+{
+    std::string product;                  ///< product slug, e.g. "vela-distortion"
+    std::string pluginVersion;            ///< written into presets and the meta table
+    std::string databasePath;             ///< the index file
+    std::string userDir;                  ///< folder for user presets; empty disables saving
+    std::string factoryDir;               ///< folder for factory presets; may be empty
+    std::vector<std::string> extraRoots;  ///< further folders indexed as user presets
+    std::vector<std::string> extensions;  ///< preset file endings with dot; the first names new files
+};
+
+/** How save and updateMetadata treat an existing file of the target name. */
+struct SaveOptions
+{
+    bool overwrite = false;
+};
+
+/** Outcome of save and updateMetadata. */
+struct SaveResult
+{
+    bool success = false;    ///< the file was written and indexed
+    std::string path;        ///< the target; set on success, with nameTaken, and when written but not indexed
+    std::string error;       ///< reason when success is false
+    bool nameTaken = false;  ///< the target existed and overwrite was false
+};
+
+/** The one object the rest of the system talks to about presets: owns the database connection,
+    the store, the codec (unless one is supplied) and the background indexer, and offers search,
+    lookups and the file operations save, load, edit and delete with their error texts.
+
+    Threads: every operation may be called from the message thread while the indexer's worker
+    scans; a mutex serialises all database use and is never held around file I/O. revision() may
+    be read from any thread. The file system (and a supplied codec) must outlive the library;
+    destroying it stops and joins the indexer first. */
+class PresetLibrary
+{
+public:
+    /** Sets up the store, codec and indexer; opens nothing and starts no thread. */
+    PresetLibrary (PresetLibraryConfig config, FileSystem& fileSystem, const PresetCodec* codec = nullptr);
+    ~PresetLibrary();
+
+    PresetLibrary (const PresetLibrary&) = delete;
+    PresetLibrary& operator= (const PresetLibrary&) = delete;
+
+    /** Opens the database (creating or recreating its schema); true when open. May be retried
+        after a failure. */
+    bool open();
+    bool isOpen() const;
+
+    /** Starts a background rescan when open; requests during a scan merge into one more scan. */
+    void requestScan();
+
+    /** Notices commits made by other processes (at most every 500 ms) and raises revision()
+        for them. Meant for a UI timer on one thread. */
+    void poll();
+
+    /** Grows whenever the index changed (in this or another process). Any thread, no lock. */
+    std::uint64_t revision() const { return revisionCounter.load(); }
+
+    IndexerStatus scanStatus() const;
+
+    /** Queries; empty results (or 0) when not open. */
+    std::vector<PresetRow> search (const PresetQuery& query);
+    std::vector<TagCount> tagCounts (const PresetQuery& query);
+    std::optional<PresetRow> byPath (std::string_view path);
+    std::int64_t count();
+
+    /** The last database error text ("database not open" before opening). */
+    std::string lastError() const;
+
+    /** Reads and decodes a preset file; refuses presets of another product. Needs no lock and
+        works whether or not the library is open. */
+    DocumentResult load (std::string_view path) const;
+
+    /** Writes a new user preset named after the document (sanitized) and indexes it. */
+    SaveResult save (const PresetDocument& document, const SaveOptions& options);
+
+    /** Rewrites an indexed user preset with new metadata, renaming its file when the name changes. */
+    SaveResult updateMetadata (const std::string& path, const PresetMeta& meta, const SaveOptions& options);
+
+    /** Deletes an indexed user preset's file and row; on failure sets error and returns false. */
+    bool remove (const std::string& path, std::string& error);
+
+    const PresetLibraryConfig& config() const { return configuration; }
+
+private:
+    PresetRow rowFor (const PresetDocument& document, const std::string& path, const std::string& root);
+
+    PresetLibraryConfig configuration;
+    FileSystem& files;
+    std::unique_ptr<VelaPresetCodec> ownedCodec;
+    const PresetCodec* codecInUse = nullptr;
+    mutable std::mutex mutex;
+    Database database;
+    PresetStore store;
+    std::atomic<std::uint64_t> revisionCounter { 0 };
+    bool opened = false;
+    std::unique_ptr<PresetIndexer> indexer;
+    std::chrono::steady_clock::time_point lastPoll {};
+    std::int64_t lastDataVersion = -1;
+};
+
+/** Turns a display name into a file base name: invalid and invisible characters dropped, runs of
+    whitespace made one blank, leading dots and blanks and trailing dots and blanks removed. */
+std::string sanitizeBaseName (std::string_view name);
+
+/** base + extension, or the first of base + " (n)" + extension (n = 2, 3, ...) for which exists
+    is false; empty when every candidate up to n = 99999 exists. */
+std::string uniqueFileName (const std::string& base, const std::string& extension,
+                            const std::function<bool (const std::string&)>& exists);
+
+} // namespace vela::db

@@ -1,0 +1,324 @@
+#include "db/PresetLibrary.h"
+
+#include "MemoryFileSystem.h"
+#include "PresetFixtures.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+using namespace vela::db;
+using namespace vela::db::test;
+
+namespace
+{
+PresetLibraryConfig configIn (const TempDir& dir)
+{
+    return { "vela-distortion", "2026.09.170", dir.path ("vela.db"), "/base/presets", "/base/presets/Factory",
+             {}, { kExtension } };
+}
+
+PresetDocument document (const std::string& name, std::vector<std::string> tags = {})
+{
+    PresetDocument doc;
+    doc.meta.name = name;
+    doc.meta.tags = std::move (tags);
+    doc.data = { 9, 8, 7 };
+    return doc;
+}
+
+class PresetLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (library.open()) << library.lastError(); }
+
+    static std::string user (const std::string& name) { return std::string ("/base/presets/") + name + kExtension; }
+    static std::string factory (const std::string& name) { return std::string ("/base/presets/Factory/") + name + kExtension; }
+
+    TempDir dir;
+    MemoryFileSystem files;
+    PresetLibrary library { configIn (dir), files };
+};
+} // namespace
+
+TEST_F (PresetLibraryTest, SaveWritesTheFileAndItsRow)
+{
+    const auto before = library.revision();
+    const auto result = library.save (document ("Warm Fuzz", { "Bass" }), {});
+
+    ASSERT_TRUE (result.success) << result.error;
+    EXPECT_EQ (result.path, user ("Warm Fuzz"));
+    EXPECT_EQ (library.revision(), before + 1);
+
+    const auto loaded = library.load (result.path);
+    ASSERT_TRUE (loaded.success) << loaded.error;
+    EXPECT_EQ (loaded.document.meta.product, "vela-distortion");
+    EXPECT_EQ (loaded.document.meta.pluginVersion, "2026.09.170");
+    EXPECT_EQ (loaded.document.data, (std::vector<unsigned char> { 9, 8, 7 }));
+
+    const auto row = library.byPath (result.path);
+    ASSERT_TRUE (row.has_value());
+    EXPECT_EQ (row->root, "/base/presets");
+    EXPECT_EQ (row->tags, std::vector<std::string> { "Bass" });
+    EXPECT_EQ (row->sizeBytes, static_cast<std::int64_t> (files.content (result.path)->size()));
+
+    const auto again = library.save (document ("Warm Fuzz"), {});
+    EXPECT_FALSE (again.success);
+    EXPECT_TRUE (again.nameTaken);
+    EXPECT_EQ (again.path, user ("Warm Fuzz"));
+    EXPECT_EQ (again.error, "a preset named \"Warm Fuzz\" already exists");
+
+    const auto replaced = library.save (document ("Warm Fuzz", { "Lead" }), { true });
+    ASSERT_TRUE (replaced.success);
+    EXPECT_EQ (library.byPath (replaced.path)->id, row->id);
+    EXPECT_EQ (library.byPath (replaced.path)->tags, std::vector<std::string> { "Lead" });
+    EXPECT_EQ (library.count(), 1);
+}
+
+TEST_F (PresetLibraryTest, SaveNamesAndRefusals)
+{
+    const auto untitled = library.save (document ("  ...  "), {});
+    ASSERT_TRUE (untitled.success);
+    EXPECT_EQ (untitled.path, user ("Untitled"));
+    EXPECT_EQ (library.byPath (untitled.path)->name, "Untitled");
+
+    const auto sanitized = library.save (document ("a/b\\c: d?"), {});
+    EXPECT_EQ (sanitized.path, user ("abc d"));
+    EXPECT_EQ (library.byPath (sanitized.path)->name, "a/b\\c: d?");
+
+    auto foreign = document ("X");
+    foreign.meta.product = "other-plugin";
+    EXPECT_EQ (library.save (foreign, {}).error, "preset belongs to other-plugin, not vela-distortion");
+
+    files.setWritesFail (true);
+    EXPECT_EQ (library.save (document ("Y"), {}).error, "could not write " + user ("Y"));
+    files.setWritesFail (false);
+
+    PresetLibrary noUserFolder ({ "vela-distortion", "1", dir.path ("other.db"), "", "", {}, {} }, files);
+    ASSERT_TRUE (noUserFolder.open());
+    EXPECT_EQ (noUserFolder.save (document ("Z"), {}).error, "no user preset folder configured");
+}
+
+TEST_F (PresetLibraryTest, IndexFailureAfterWritingIsReported)
+{
+    Database side;
+    ASSERT_TRUE (side.open (dir.path ("vela.db"), {}));
+    ASSERT_TRUE (side.exec ("CREATE TRIGGER refuse BEFORE INSERT ON presets BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    const auto result = library.save (document ("Kept File"), {});
+    EXPECT_FALSE (result.success);
+    EXPECT_EQ (result.path, user ("Kept File"));
+    EXPECT_EQ (result.error, "saved the file but could not index it: refused");
+    EXPECT_TRUE (files.exists (user ("Kept File")));
+}
+
+TEST_F (PresetLibraryTest, UpdateMetadataRewritesInPlaceOrMovesTheFile)
+{
+    ASSERT_TRUE (library.save (document ("Lead"), {}).success);
+    ASSERT_TRUE (library.save (document ("Taken"), {}).success);
+    const auto id = library.byPath (user ("Lead"))->id;
+
+    PresetMeta meta;
+    meta.name = "Lead.";
+    meta.author = "Me";
+    meta.product = "ignored";
+    auto result = library.updateMetadata (user ("Lead"), meta, {});
+    ASSERT_TRUE (result.success) << result.error;
+    EXPECT_EQ (result.path, user ("Lead"));
+    EXPECT_EQ (library.byPath (user ("Lead"))->author, "Me");
+    EXPECT_EQ (library.byPath (user ("Lead"))->id, id);
+    EXPECT_EQ (library.load (user ("Lead")).document.meta.product, "vela-distortion");
+
+    meta.name = "Taken";
+    result = library.updateMetadata (user ("Lead"), meta, {});
+    EXPECT_TRUE (result.nameTaken);
+    EXPECT_EQ (result.path, user ("Taken"));
+    EXPECT_EQ (result.error, "a preset named \"Taken\" already exists");
+
+    meta.name = "Renamed";
+    result = library.updateMetadata (user ("Lead"), meta, {});
+    ASSERT_TRUE (result.success) << result.error;
+    EXPECT_EQ (result.path, user ("Renamed"));
+    EXPECT_FALSE (files.exists (user ("Lead")));
+    EXPECT_FALSE (library.byPath (user ("Lead")).has_value());
+    EXPECT_EQ (library.load (user ("Renamed")).document.data, (std::vector<unsigned char> { 9, 8, 7 }));
+    EXPECT_EQ (library.count(), 2);
+
+    EXPECT_EQ (library.updateMetadata (user ("Nowhere"), meta, {}).error, "preset is not in the index");
+
+    files.addFile (user ("Taken"), "{}", 99000);
+    EXPECT_EQ (library.updateMetadata (user ("Taken"), meta, {}).error, "not an vela-preset file");
+}
+
+TEST_F (PresetLibraryTest, FactoryPresetsLoadButCannotBeEditedOrDeleted)
+{
+    files.addFile (factory ("Stock"), presetText ("Stock"));
+    library.requestScan();
+    ASSERT_TRUE (eventually ([&] { return library.scanStatus().scansCompleted == 1; }));
+
+    ASSERT_TRUE (library.byPath (factory ("Stock"))->isFactory);
+    EXPECT_TRUE (library.load (factory ("Stock")).success);
+    EXPECT_EQ (library.updateMetadata (factory ("Stock"), {}, {}).error, "factory presets cannot be edited");
+
+    std::string error;
+    EXPECT_FALSE (library.remove (factory ("Stock"), error));
+    EXPECT_EQ (error, "factory presets cannot be deleted");
+    EXPECT_TRUE (files.exists (factory ("Stock")));
+}
+
+TEST_F (PresetLibraryTest, RemoveDeletesFileAndRowEvenWhenTheFileIsAlreadyGone)
+{
+    ASSERT_TRUE (library.save (document ("One"), {}).success);
+    ASSERT_TRUE (library.save (document ("Two"), {}).success);
+    files.removeFile (user ("Two"));
+
+    std::string error = "untouched";
+    const auto before = library.revision();
+    EXPECT_TRUE (library.remove (user ("One"), error));
+    EXPECT_TRUE (library.remove (user ("Two"), error));
+    EXPECT_EQ (error, "untouched");
+    EXPECT_EQ (library.revision(), before + 2);
+    EXPECT_FALSE (files.exists (user ("One")));
+    EXPECT_EQ (library.count(), 0);
+
+    EXPECT_FALSE (library.remove (user ("One"), error));
+    EXPECT_EQ (error, "preset is not in the index");
+}
+
+TEST_F (PresetLibraryTest, LoadErrors)
+{
+    EXPECT_EQ (library.load ("/nowhere.veladistortionpreset").error, "could not read /nowhere.veladistortionpreset");
+
+    files.addFile ("/x/foreign.veladistortionpreset", presetText ("F", "other-plugin"));
+    EXPECT_EQ (library.load ("/x/foreign.veladistortionpreset").error, "this preset is for other-plugin, not vela-distortion");
+
+    files.addFile ("/x/any.veladistortionpreset", presetText ("A", ""));
+    EXPECT_TRUE (library.load ("/x/any.veladistortionpreset").success);
+}
+
+TEST_F (PresetLibraryTest, PollNoticesCommitsOfOtherConnections)
+{
+    const auto before = library.revision();
+    library.poll(); // too soon after open: nothing is queried
+    EXPECT_EQ (library.revision(), before);
+
+    Database other;
+    ASSERT_TRUE (other.open (dir.path ("vela.db"), {}));
+    PresetStore otherStore (other, "vela-distortion");
+    PresetRow row;
+    row.path = "/elsewhere.veladistortionpreset";
+    row.name = "Elsewhere";
+    ASSERT_TRUE (otherStore.upsert (row));
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (510));
+    library.poll();
+    EXPECT_EQ (library.revision(), before + 1);
+    library.poll();
+    EXPECT_EQ (library.revision(), before + 1);
+    EXPECT_EQ (library.count(), 1);
+}
+
+TEST (PresetLibrary, ClosedLibraryRefusesEverything)
+{
+    MemoryFileSystem files;
+    PresetLibrary library ({ "vela-distortion", "1", "/proc/no/such/dir/vela.db", "/u", "", {}, {} }, files);
+
+    EXPECT_FALSE (library.open());
+    EXPECT_FALSE (library.isOpen());
+    EXPECT_EQ (library.count(), 0);
+    EXPECT_TRUE (library.search ({}).empty());
+    EXPECT_TRUE (library.tagCounts ({}).empty());
+    EXPECT_FALSE (library.byPath ("/u/x").has_value());
+    EXPECT_EQ (library.lastError(), "database not open");
+    EXPECT_EQ (library.save (document ("A"), {}).error, "preset library is not open");
+    EXPECT_EQ (library.updateMetadata ("/u/x", {}, {}).error, "preset library is not open");
+
+    std::string error;
+    EXPECT_FALSE (library.remove ("/u/x", error));
+    EXPECT_EQ (error, "preset library is not open");
+
+    library.requestScan();
+    library.poll();
+    EXPECT_EQ (library.scanStatus().scansCompleted, 0u);
+    EXPECT_EQ (library.config().extensions, std::vector<std::string> { ".velapreset" });
+}
+
+TEST (PresetLibrary, OpensInAFolderThatDoesNotExistYet)
+{
+    TempDir dir;
+
+    struct CreatingFileSystem : MemoryFileSystem
+    {
+        bool createDirectories (const std::string& path) override
+        {
+            std::filesystem::create_directories (path);
+            return MemoryFileSystem::createDirectories (path);
+        }
+    };
+
+    CreatingFileSystem files;
+    PresetLibrary library ({ "vela-distortion", "1", dir.path ("fresh/Velatone/vela-distortion/vela.db"), "/u", "", {}, {} },
+                           files);
+    EXPECT_TRUE (library.open()) << library.lastError();
+}
+
+TEST (PresetLibrary, DestroyingTheLibraryMidScanStopsPromptly)
+{
+    TempDir dir;
+    MemoryFileSystem files;
+    constexpr int folders = 400; // 400 pauses of 25 ms: ten seconds if the stop were ignored
+
+    for (int i = 0; i < folders; ++i)
+        files.addFile ("/u/" + std::to_string (1000 + i) + "/P" + kExtension, presetText ("P" + std::to_string (i)));
+
+    std::atomic<int> listed { 0 };
+    files.onList = [&] (const std::string&) { ++listed; };
+
+    {
+        PresetLibrary library ({ "vela-distortion", "1", dir.path ("vela.db"), "/u", "", {}, { kExtension } }, files);
+        ASSERT_TRUE (library.open());
+        library.requestScan();
+        ASSERT_TRUE (eventually ([&] { return listed >= 3; }));
+    }
+
+    EXPECT_LT (listed, folders / 2);
+
+    MemoryFileSystem unused;
+    PresetLibrary reopened ({ "vela-distortion", "1", dir.path ("vela.db"), "", "", {}, {} }, unused);
+    ASSERT_TRUE (reopened.open());
+    EXPECT_GE (reopened.count(), 1); // the files of the folders walked before the stop were committed
+}
+
+TEST (PresetLibraryNames, SanitizeBaseName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "  My  Preset: take2?  ", "My Preset take2" },
+        { "..hidden.", "hidden" },
+        { "a/b\\c", "abc" },
+        { "word:word", "wordword" },
+        { "\t\xC2\xA0Nbsp\xE3\x80\x80" "Ideo  ", "Nbsp Ideo" },
+        { "In\xE2\x80\x8Bvis\xEF\xBB\xBFible\x01\x7F\xC2\x85", "Invisible" },
+        { "<>|*\"", "" },
+        { ". . .x", "x" },
+        { "trail. . .", "trail. ." },
+        { "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9" },
+        { "bad\xFF" "byte\xE2\x82", "bad\xEF\xBF\xBD" "byte\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { "\xF0\x9F\x8E\xB8 Riff", "\xF0\x9F\x8E\xB8 Riff" },
+        { "", "" },
+    };
+
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ (sanitizeBaseName (input), expected) << input;
+}
+
+TEST (PresetLibraryNames, UniqueFileName)
+{
+    std::set<std::string> existing { "A.x", "A (2).x" };
+    const auto exists = [&] (const std::string& name) { return existing.count (name) > 0; };
+
+    EXPECT_EQ (uniqueFileName ("A", ".x", exists), "A (3).x");
+    EXPECT_EQ (uniqueFileName ("B", ".x", exists), "B.x");
+    EXPECT_EQ (uniqueFileName ("C", ".x", [] (const std::string&) { return true; }), "");
+}
