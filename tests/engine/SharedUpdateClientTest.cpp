@@ -1,0 +1,26 @@
+#include "engine/SharedUpdateClient.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// No test here starts a check: the service's name is not meant to be resolved from tests.
+
+TEST (SharedUpdateClient, IsConfiguredForThisPlugin)
+{
+    const auto config = havocline::SharedUpdateClient::pluginConfig();
+    EXPECT_EQ (config.baseUrl, "https://updates.velatone.example");
+    EXPECT_EQ (config.productSlug, "vela-distortion");
+    EXPECT_EQ (config.currentVersion, "2026.09.170");
+}
+
+TEST (SharedUpdateClient, AllReferencesShareOneIdleClient)
+{
+    juce::SharedResourcePointer<havocline::SharedUpdateClient> first;
+    juce::SharedResourcePointer<havocline::SharedUpdateClient> second;
+    EXPECT_EQ (&first->client(), &second->client());
+    EXPECT_EQ (first.getReferenceCount(), 2);
+    EXPECT_EQ (first->client().currentVersion(), "2026.09.170");
+    EXPECT_EQ (first->client().snapshot().state, vela::ui::update::CheckState::Idle);
+}
+} // namespace
