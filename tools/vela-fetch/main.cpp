@@ -6,12 +6,15 @@
 // The first form runs one HTTPS GET with the plug-in's client and prints the status and the
 // body; the second runs the update client's real check against BASE-URL and prints the state
 // and the versions offered, newest first. Exit codes: 0 done, 1 the request or check failed
-// (the exact error text is printed), 2 wrong usage.
+// (the exact error text is printed), 2 wrong usage. The first Ctrl-C aborts the request the
+// way the plug-in does when it shuts down ("aborted"); a second one ends the tool at once.
 
 #include "net/HttpsClient.h"
 #include "update/GatehouseUpdateClient.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -25,6 +28,24 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+std::atomic<bool> interrupted {false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
+
+extern "C" void onInterrupt(int)
+{
+    interrupted = true;
+}
+
+/** The first SIGINT sets the abort flag; the handler then resets, so a second one ends the tool. */
+void abortOnFirstInterrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 const char* const kUsage =
     "usage: vela-fetch URL [--ca FILE] [--no-verify] [--connect-timeout S] [--io-timeout S]\n"
@@ -131,6 +152,7 @@ int fetchUrl(const Options& options)
         tls.connectTimeoutSeconds = *options.connectTimeout;
     if (options.ioTimeout)
         tls.ioTimeoutSeconds = *options.ioTimeout;
+    tls.shouldAbort = [] { return interrupted.load(); };
     if (options.noVerify)
         std::cerr << "WARNING: --no-verify: the server's certificate is NOT checked.\n"
                      "WARNING: Anyone on the network path can read and change this exchange.\n"
@@ -192,6 +214,12 @@ int checkUpdates(const Options& options)
     auto snapshot = client.snapshot();
     while (snapshot.state == CheckState::Checking)
     {
+        if (interrupted)
+        {
+            // Leaving destroys the client, which stops the running request.
+            std::cerr << "aborted\n";
+            return kExitFailed;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         snapshot = client.snapshot();
     }
@@ -237,5 +265,6 @@ int main(int argc, char** argv)
     const auto options = parseArguments(args);
     if (!options)
         return kExitUsage;
+    abortOnFirstInterrupt();
     return options->updates ? checkUpdates(*options) : fetchUrl(*options);
 }

@@ -109,6 +109,11 @@ TEST_F(HttpsClientTest, OversizedResponseIsCut)
     expectFailure(get(server->goodUrl("/big")), "response exceeded size limit");
 }
 
+TEST_F(HttpsClientTest, BrokenRecordAfterTheHandshakeIsAReadFailure)
+{
+    expectFailure(get(server->goodUrl("/badrecord")), "TLS read failed");
+}
+
 TEST_F(HttpsClientTest, CertificatesThatDoNotVerify)
 {
     expectFailure(get(server->wrongHostUrl("/plain")),

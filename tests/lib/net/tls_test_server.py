@@ -18,6 +18,7 @@ Responses are chosen by the request path:
   /status/NNN       status NNN with a short body
   /noblank          a header block without the blank line, then close
   /hang             reads the request and never answers
+  /badrecord        writes bytes that are not a valid TLS record after the handshake
   /big              a body of 8 MiB + 1 byte
   /echo...          200 with the raw request bytes (headers and body) as the body
   /api/versions/... 200 with a version list for the update client
@@ -111,6 +112,9 @@ def respond(tls, request):
             tls.recv(1)
         except OSError:
             pass
+    elif path == "/badrecord":
+        os.write(tls.fileno(), b"\x17\x03\x03\x00\x20" + b"\x00" * 32)
+        time.sleep(0.5)
     elif path == "/big":
         tls.sendall(b"HTTP/1.1 200 OK\r\n\r\n")
         block = b"x" * 65536
