@@ -95,7 +95,9 @@ TEST(Dechunk, DecodesAndRejects)
         std::string output = "stale";
         EXPECT_EQ(dechunk(c.input, output), c.ok);
         if (c.ok)
+        {
             EXPECT_EQ(output, c.output);
+        }
     }
 }
 
