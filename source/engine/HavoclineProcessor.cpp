@@ -1,5 +1,9 @@
 #include "engine/HavoclineProcessor.h"
 
+#include "engine/PluginState.h"
+
+#include <set>
+
 namespace
 {
 constexpr double kGainRampSeconds = 0.02;
@@ -28,6 +32,7 @@ HavoclineProcessor::HavoclineProcessor (EditorFactory factory)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "HavoclineState", createParameterLayout()),
       editorFactory (std::move (factory)),
+      bandStage (parameters),
       inputGainDb (rawValue (parameters, ParameterIDs::inputGain)),
       outputGainDb (rawValue (parameters, ParameterIDs::outputGain)),
       globalMix (rawValue (parameters, ParameterIDs::globalMix))
@@ -86,6 +91,7 @@ float HavoclineProcessor::decibelsToGain (float decibels) noexcept
 void HavoclineProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
     sampleRate = newSampleRate;
+    bandStage.prepare (sampleRate, samplesPerBlock);
 
     inputGainSmoother.reset (sampleRate, kGainRampSeconds);
     outputGainSmoother.reset (sampleRate, kGainRampSeconds);
@@ -97,7 +103,7 @@ void HavoclineProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     dryBuffer.setSize (2, juce::jmax (1, samplesPerBlock));
 }
 
-void HavoclineProcessor::releaseResources() {}
+void HavoclineProcessor::releaseResources() { bandStage.reset(); }
 
 bool HavoclineProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -125,7 +131,10 @@ void HavoclineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (auto* playHead = getPlayHead())
         if (const auto position = playHead->getPosition())
             if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 1.0)
+            {
                 hostBpm.store (*bpm, std::memory_order_relaxed);
+                bandStage.setTempo (*bpm);
+            }
 
     mixSmoother.setTargetValue (globalMix.load (std::memory_order_relaxed));
     const int dryChannels = juce::jmin (numChannels, dryBuffer.getNumChannels());
@@ -137,6 +146,8 @@ void HavoclineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         for (int channel = 0; channel < dryChannels; ++channel)
             dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
     }
+
+    bandStage.process (buffer);
 
     if (makeDryCopy)
     {
@@ -166,6 +177,17 @@ void HavoclineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
 }
 
+ModuleOrder HavoclineProcessor::getRequestedOrder (Band band) const noexcept
+{
+    return bandStage.getBand (band).getRequestedOrder();
+}
+
+void HavoclineProcessor::requestOrder (Band band, const ModuleOrder& order) noexcept
+{
+    if (isModuleOrderPermutation (order))
+        bandStage.getBand (band).requestOrder (order);
+}
+
 //==============================================================================
 double HavoclineProcessor::getTailLengthSeconds() const { return 0.0; }
 bool HavoclineProcessor::acceptsMidi() const { return false; }
@@ -188,16 +210,36 @@ void HavoclineProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void HavoclineProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    havocline::state::Extras extras;
+    extras.selectedBand = selectedBand.load();
+    for (auto band : kAllBands)
+        extras.moduleOrders[static_cast<size_t> (band)] = getRequestedOrder (band);
+    havocline::state::write (parameters.copyState(), extras, destData);
 }
 
 void HavoclineProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    auto decoded = havocline::state::read (data, sizeInBytes);
+    if (! decoded.has_value())
         return;
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // A parameter the state does not mention takes its default. It gets a child holding the default,
+    // so that the tree replacement sets it the same way as every other parameter.
+    std::set<juce::String> mentioned;
+    for (const auto& child : decoded->tree)
+        if (child.hasType ("PARAM"))
+            mentioned.insert (child.getProperty ("id").toString());
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (mentioned.count (ranged->paramID) == 0)
+                decoded->tree.appendChild (juce::ValueTree ("PARAM",
+                                                            { { "id", ranged->paramID },
+                                                              { "value", ranged->convertFrom0to1 (ranged->getDefaultValue()) } }),
+                                           nullptr);
+
+    parameters.replaceState (decoded->tree);
+    selectedBand.store (decoded->extras.selectedBand);
+    for (auto band : kAllBands)
+        bandStage.getBand (band).requestOrder (decoded->extras.moduleOrders[static_cast<size_t> (band)]);
     stateBroadcaster.sendChangeMessage();
 }

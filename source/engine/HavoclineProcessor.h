@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/BandStage.h"
+#include "engine/HavoclineTheme.h"
 #include "engine/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,6 +64,10 @@ public:
         the selected band and the module orders. Message thread. */
     juce::ChangeBroadcaster stateBroadcaster;
 
+    /** The colour theme the editor applied last (defaults until then). Written by the editor;
+        nothing in the processor reads it. Message thread. */
+    HavoclineTheme theme;
+
     /** The analysis queues: single producer (audio thread), single consumer (editor timer).
         Input scope: channel 0 after the input gain. Output scope and spectrum: channel 0 of the
         finished block. Samples that do not fit are dropped. */
@@ -81,11 +87,20 @@ public:
     /** The last tempo the host reported, in BPM; written by the audio thread, read anywhere. */
     std::atomic<double> hostBpm { 120.0 };
 
+    /** The module order requested for @p band (shown by the editor). Any thread. */
+    ModuleOrder getRequestedOrder (Band band) const noexcept;
+
+    /** Asks for a new module order for @p band; the audio thread applies it at its next block.
+        Only permutations of 0..4 are stored; anything else is ignored. Any thread. */
+    void requestOrder (Band band, const ModuleOrder& order) noexcept;
+
 private:
     /** Linear factor of a gain in dB: 0 at or below -60 dB. */
     static float decibelsToGain (float decibels) noexcept;
 
     EditorFactory editorFactory;
+
+    BandStage bandStage;
 
     std::atomic<float>& inputGainDb;
     std::atomic<float>& outputGainDb;

@@ -1,0 +1,163 @@
+#include "engine/BandStage.h"
+
+namespace
+{
+constexpr double kCrossoverRampSeconds = 0.05;
+constexpr float kMinCrossoverHz = 20.0f;
+constexpr float kDefaultLowCrossoverHz = 250.0f;
+constexpr float kDefaultHighCrossoverHz = 2500.0f;
+constexpr int kMaxChannels = 2;
+
+float loadOr (const std::atomic<float>* value, float fallback) noexcept
+{
+    return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
+}
+
+bool isOn (const std::atomic<float>* value) noexcept { return value->load (std::memory_order_relaxed) >= 0.5f; }
+} // namespace
+
+BandStage::BandStage (juce::AudioProcessorValueTreeState& parameters)
+    : crossoverLow (parameters.getRawParameterValue (ParameterIDs::crossoverLow)),
+      crossoverHigh (parameters.getRawParameterValue (ParameterIDs::crossoverHigh)),
+      bandLowActive (parameters.getRawParameterValue (ParameterIDs::bandLowActive)),
+      bandHighActive (parameters.getRawParameterValue (ParameterIDs::bandHighActive))
+{
+    for (auto band : kAllBands)
+        getBand (band).connectAPVTS (parameters, band);
+}
+
+void BandStage::prepare (double newSampleRate, int samplesPerBlock)
+{
+    sampleRate = newSampleRate;
+    const int blockSize = juce::jmax (1, samplesPerBlock);
+
+    for (auto& chain : bands)
+        chain.prepare (sampleRate);
+
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (blockSize), kMaxChannels };
+    for (auto* filter : { &lowCrossover, &highCrossover, &highAllpass })
+    {
+        filter->prepare (spec);
+        filter->reset();
+    }
+    highAllpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+
+    for (auto* buffer : { &lowBuffer, &midBuffer, &highBuffer })
+        buffer->setSize (kMaxChannels, blockSize);
+
+    // Start inside the legal range, so that the first glide never passes the Nyquist frequency.
+    const float maxHz = juce::jmax (kMinCrossoverHz, static_cast<float> (sampleRate * 0.5 * 0.98));
+    lowCrossoverSmoother.reset (sampleRate, kCrossoverRampSeconds);
+    highCrossoverSmoother.reset (sampleRate, kCrossoverRampSeconds);
+    lowCrossoverSmoother.setCurrentAndTargetValue (
+        juce::jlimit (kMinCrossoverHz, maxHz, loadOr (crossoverLow, kDefaultLowCrossoverHz)));
+    highCrossoverSmoother.setCurrentAndTargetValue (
+        juce::jlimit (kMinCrossoverHz, maxHz, loadOr (crossoverHigh, kDefaultHighCrossoverHz)));
+}
+
+void BandStage::reset() noexcept
+{
+    for (auto& chain : bands)
+        chain.reset();
+    for (auto* filter : { &lowCrossover, &highCrossover, &highAllpass })
+        filter->reset();
+}
+
+void BandStage::setTempo (double bpm) noexcept
+{
+    for (auto& chain : bands)
+        chain.setTempo (bpm);
+}
+
+void BandStage::updateCrossovers (int numSamples) noexcept
+{
+    const float maxHz = juce::jmax (kMinCrossoverHz, static_cast<float> (sampleRate * 0.5 * 0.98));
+    const auto limit = [maxHz] (float hz) { return juce::jlimit (kMinCrossoverHz, maxHz, hz); };
+
+    lowCrossoverSmoother.setTargetValue (limit (loadOr (crossoverLow, kDefaultLowCrossoverHz)));
+    highCrossoverSmoother.setTargetValue (limit (loadOr (crossoverHigh, kDefaultHighCrossoverHz)));
+    const float lowHz = lowCrossoverSmoother.skip (numSamples);
+    const float highHz = limit (highCrossoverSmoother.skip (numSamples));
+
+    lowCrossover.setCutoffFrequency (limit (juce::jmin (lowHz, highHz - 1.0f)));
+    highCrossover.setCutoffFrequency (highHz);
+    highAllpass.setCutoffFrequency (highHz);
+}
+
+void BandStage::runChain (Band band, juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto& chain = getBand (band);
+    if (chain.isConnected())
+        chain.processBlock (buffer);
+}
+
+void BandStage::process (juce::AudioBuffer<float>& block) noexcept
+{
+    const bool haveSwitches = bandLowActive != nullptr && bandHighActive != nullptr;
+    const bool lowActive = haveSwitches && isOn (bandLowActive);
+    const bool highActive = haveSwitches && isOn (bandHighActive);
+
+    if (! lowActive && ! highActive)
+    {
+        runChain (Band::Mid, block);
+        return;
+    }
+
+    const int numChannels = juce::jmin (block.getNumChannels(), kMaxChannels);
+    const int numSamples = block.getNumSamples();
+    updateCrossovers (numSamples);
+
+    std::array<juce::AudioBuffer<float>*, kNumBands> used {};
+    if (lowActive)
+        used[0] = &lowBuffer;
+    used[1] = &midBuffer;
+    if (highActive)
+        used[2] = &highBuffer;
+    for (auto* buffer : used)
+        if (buffer != nullptr)
+            buffer->setSize (numChannels, numSamples, false, false, true);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const float* input = block.getReadPointer (channel);
+        float* mid = midBuffer.getWritePointer (channel);
+
+        if (lowActive && highActive)
+        {
+            float* low = lowBuffer.getWritePointer (channel);
+            float* high = highBuffer.getWritePointer (channel);
+            for (int sample = 0; sample < numSamples; ++sample)
+            {
+                float lowSplit = 0.0f, aboveLow = 0.0f;
+                lowCrossover.processSample (channel, input[sample], lowSplit, aboveLow);
+                highCrossover.processSample (channel, aboveLow, mid[sample], high[sample]);
+                low[sample] = highAllpass.processSample (channel, lowSplit);
+            }
+        }
+        else if (lowActive)
+        {
+            float* low = lowBuffer.getWritePointer (channel);
+            for (int sample = 0; sample < numSamples; ++sample)
+                lowCrossover.processSample (channel, input[sample], low[sample], mid[sample]);
+        }
+        else
+        {
+            float* high = highBuffer.getWritePointer (channel);
+            for (int sample = 0; sample < numSamples; ++sample)
+                highCrossover.processSample (channel, input[sample], mid[sample], high[sample]);
+        }
+    }
+
+    for (size_t band = 0; band < used.size(); ++band)
+        if (used[band] != nullptr)
+            runChain (kAllBands[band], *used[band]);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        block.copyFrom (channel, 0, midBuffer, channel, 0, numSamples);
+        if (lowActive)
+            block.addFrom (channel, 0, lowBuffer, channel, 0, numSamples);
+        if (highActive)
+            block.addFrom (channel, 0, highBuffer, channel, 0, numSamples);
+    }
+}

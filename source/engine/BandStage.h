@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/DistortionProcessor.h"
+#include "engine/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+/** The band split: turns a block into up to three frequency bands, runs each active band through
+    its band chain and writes the sum back into the block.
+
+    "band_low_active" and "band_high_active" decide how many bands exist; with both off the mid
+    chain processes the whole block and no filter runs. Fourth-order Linkwitz-Riley crossovers,
+    with an all-pass on the low branch in three-band operation so that the bands sum flat.
+
+    Constructed with the processor; prepare and reset run while no block is processed; process and
+    setTempo on the audio thread. Handles at most two channels: further channels are left as they are.
+*/
+class BandStage
+{
+public:
+    /** Connects the three band chains and the band-stage parameters of @p parameters, which must
+        outlive the stage. */
+    explicit BandStage (juce::AudioProcessorValueTreeState& parameters);
+
+    /** Prepares the chains, the crossover filters, the band buffers and the crossover smoothers. Allocates. */
+    void prepare (double sampleRate, int samplesPerBlock);
+
+    /** Clears the chains' and the crossover filters' states; releases no memory. */
+    void reset() noexcept;
+
+    /** Hands the host tempo (BPM) to every band chain. Audio thread. */
+    void setTempo (double bpm) noexcept;
+
+    /** Splits, processes and recombines @p block in place. Allocates only when the block is longer
+        than the prepared size. Audio thread. */
+    void process (juce::AudioBuffer<float>& block) noexcept;
+
+    /** The band chain of @p band, e.g. for its requested module order. */
+    DistortionProcessor& getBand (Band band) noexcept { return bands[static_cast<size_t> (band)]; }
+    const DistortionProcessor& getBand (Band band) const noexcept { return bands[static_cast<size_t> (band)]; }
+
+    /** The crossover frequencies (Hz) used for the last block that split the signal. */
+    float getLowCrossoverHz() const noexcept { return lowCrossover.getCutoffFrequency(); }
+    float getHighCrossoverHz() const noexcept { return highCrossover.getCutoffFrequency(); }
+
+private:
+    using Crossover = juce::dsp::LinkwitzRileyFilter<float>;
+    using CrossoverSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
+    void updateCrossovers (int numSamples) noexcept;
+    void runChain (Band band, juce::AudioBuffer<float>& buffer) noexcept;
+
+    std::array<DistortionProcessor, kNumBands> bands;
+    Crossover lowCrossover, highCrossover, highAllpass;
+    juce::AudioBuffer<float> lowBuffer, midBuffer, highBuffer;
+
+    std::atomic<float>* crossoverLow = nullptr;
+    std::atomic<float>* crossoverHigh = nullptr;
+    std::atomic<float>* bandLowActive = nullptr;
+    std::atomic<float>* bandHighActive = nullptr;
+
+    CrossoverSmoother lowCrossoverSmoother, highCrossoverSmoother;
+    double sampleRate = 44100.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandStage)
+};

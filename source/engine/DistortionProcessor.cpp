@@ -1,0 +1,291 @@
+#include "engine/DistortionProcessor.h"
+
+#include "engine/FeedbackTime.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kRampSeconds = 0.05;
+constexpr float kWriteTolerance = 0.0001f;
+constexpr float kTwoPiTwentyHz = 125.66371f;
+
+/** Linear factor of a gain in dB: 0 at or below -60 dB. */
+float decibelsToGain (float decibels) noexcept
+{
+    return decibels <= -60.0f ? 0.0f : std::pow (10.0f, decibels * 0.05f);
+}
+
+float switchLevel (const std::atomic<float>* value) noexcept
+{
+    return value != nullptr && value->load (std::memory_order_relaxed) >= 0.5f ? 1.0f : 0.0f;
+}
+
+/** The base identifier of each smoothed value's parameter, in smoother order. */
+const std::array<const char*, 25> kSmoothedParameterIDs {
+    ParameterIDs::distortionMix,     ParameterIDs::bits,              ParameterIDs::bitcrushMix,
+    ParameterIDs::sampleRateReduction, ParameterIDs::sampleRateReduceMix, ParameterIDs::wavefoldGain,
+    ParameterIDs::wavefoldOffset,    ParameterIDs::wavefoldSymmetry,  ParameterIDs::wavefoldMix,
+    ParameterIDs::softClipDrive,     ParameterIDs::hardClipGain,      ParameterIDs::clipperMix,
+    ParameterIDs::feedbackGain,      ParameterIDs::feedbackTime,      ParameterIDs::bandInputGain,
+    ParameterIDs::bandOutputGain,    ParameterIDs::pedalBlend,        ParameterIDs::pedalDrive,
+    ParameterIDs::pedalTone,         ParameterIDs::pedalMix,          ParameterIDs::bitcrusherEnabled,
+    ParameterIDs::sampleRateEnabled, ParameterIDs::wavefolderEnabled, ParameterIDs::clipperEnabled,
+    ParameterIDs::pedalEnabled,
+};
+} // namespace
+
+bool isModuleOrderPermutation (const ModuleOrder& order) noexcept
+{
+    std::array<bool, kNumModules> seen {};
+    for (const auto module : order)
+    {
+        if (module >= kNumModules || seen[module])
+            return false;
+        seen[module] = true;
+    }
+    return true;
+}
+
+//==============================================================================
+void DistortionProcessor::connectAPVTS (juce::AudioProcessorValueTreeState& parameters, Band band)
+{
+    static_assert (kSmoothedParameterIDs.size() == numSmoothed);
+
+    const auto raw = [&] (const char* baseID) { return parameters.getRawParameterValue (bandedID (baseID, band)); };
+    for (size_t index = 0; index < values.size(); ++index)
+        values[index] = raw (kSmoothedParameterIDs[index]);
+
+    mixValue = values[mixIndex];
+    feedbackModeValue = raw (ParameterIDs::feedbackMode);
+    feedbackDivisionValue = raw (ParameterIDs::feedbackDivision);
+    feedbackNoteValue = raw (ParameterIDs::feedbackNote);
+    feedbackHzValue = raw (ParameterIDs::feedbackHz);
+}
+
+void DistortionProcessor::prepare (double sampleRate)
+{
+    left.init (static_cast<float> (sampleRate));
+    right.init (static_cast<float> (sampleRate));
+
+    for (int index = 0; index < numSmoothed; ++index)
+    {
+        float initial = 0.0f;
+        if (index == inputGainIndex || index == outputGainIndex)
+            initial = values[(size_t) index] != nullptr ? decibelsToGain (values[(size_t) index]->load()) : 1.0f;
+        else if (index >= firstLevelIndex)
+            initial = switchLevel (values[(size_t) index]);
+        else
+            initial = currentEngineValue (index);
+
+        smoothers[(size_t) index].reset (sampleRate, kRampSeconds);
+        smoothers[(size_t) index].setCurrentAndTargetValue (initial);
+    }
+
+    lastFeedbackMode = -1;
+    dcPreviousInput = {};
+    dcPreviousOutput = {};
+    dcCoefficient = 1.0f - kTwoPiTwentyHz / static_cast<float> (sampleRate);
+}
+
+void DistortionProcessor::reset() noexcept
+{
+    left.clear();
+    right.clear();
+    dcPreviousInput = {};
+    dcPreviousOutput = {};
+}
+
+void DistortionProcessor::requestOrder (const ModuleOrder& order) noexcept
+{
+    requestedOrder.store (packModuleOrder (order), std::memory_order_relaxed);
+}
+
+ModuleOrder DistortionProcessor::getRequestedOrder() const noexcept
+{
+    return unpackModuleOrder (requestedOrder.load (std::memory_order_relaxed));
+}
+
+//==============================================================================
+float DistortionProcessor::currentEngineValue (int index) const noexcept
+{
+    switch (index)
+    {
+        case mixIndex: return left.getMix();
+        case bitsIndex: return left.getBits();
+        case bitcrushMixIndex: return left.getBitcrushMix();
+        case sampleRateReductionIndex: return left.getSampleRateReduction();
+        case sampleRateReduceMixIndex: return left.getSampleRateReduceMix();
+        case wavefoldGainIndex: return left.getWavefoldGain();
+        case wavefoldOffsetIndex: return left.getWavefoldOffset();
+        case wavefoldSymmetryIndex: return left.getWavefoldSymmetry();
+        case wavefoldMixIndex: return left.getWavefoldMix();
+        case softClipDriveIndex: return left.getSoftClipDrive();
+        case hardClipGainIndex: return left.getHardClipGain();
+        case clipperMixIndex: return left.getClipperMix();
+        // The engine holds the loop gain; the smoother works on the parameter's scale.
+        case feedbackGainIndex: return feedback::gainForLoopGain (left.getFeedbackGain());
+        case feedbackTimeIndex: return left.getFeedbackTime();
+        case pedalBlendIndex: return left.getPedalBlend();
+        case pedalDriveIndex: return left.getPedalDrive();
+        case pedalToneIndex: return left.getPedalTone();
+        case pedalMixIndex: return left.getPedalMix();
+        default: return 0.0f;
+    }
+}
+
+void DistortionProcessor::writeValue (int index, float value) noexcept
+{
+    if (index >= firstLevelIndex)
+    {
+        left.moduleLevels[(size_t) (index - firstLevelIndex)] = value;
+        right.moduleLevels[(size_t) (index - firstLevelIndex)] = value;
+        return;
+    }
+
+    for (auto* engine : { &left, &right })
+    {
+        switch (index)
+        {
+            case mixIndex: engine->setMix (value); break;
+            case bitsIndex: engine->setBits (value); break;
+            case bitcrushMixIndex: engine->setBitcrushMix (value); break;
+            case sampleRateReductionIndex: engine->setSampleRateReduction (value); break;
+            case sampleRateReduceMixIndex: engine->setSampleRateReduceMix (value); break;
+            case wavefoldGainIndex: engine->setWavefoldGain (value); break;
+            case wavefoldOffsetIndex: engine->setWavefoldOffset (value); break;
+            case wavefoldSymmetryIndex: engine->setWavefoldSymmetry (value); break;
+            case wavefoldMixIndex: engine->setWavefoldMix (value); break;
+            case softClipDriveIndex: engine->setSoftClipDrive (value); break;
+            case hardClipGainIndex: engine->setHardClipGain (value); break;
+            case clipperMixIndex: engine->setClipperMix (value); break;
+            case feedbackGainIndex: engine->setFeedbackGain (value); break;
+            case feedbackTimeIndex: engine->setFeedbackTime (value); break;
+            case inputGainIndex: engine->setInputGain (value); break;
+            case outputGainIndex: engine->setOutputGain (value); break;
+            case pedalBlendIndex: engine->setPedalBlend (value); break;
+            case pedalDriveIndex: engine->setPedalDrive (value); break;
+            case pedalToneIndex: engine->setPedalTone (value); break;
+            case pedalMixIndex: engine->setPedalMix (value); break;
+            default: break;
+        }
+    }
+}
+
+void DistortionProcessor::updateTargets() noexcept
+{
+    if (values[firstLevelIndex] != nullptr)
+        for (int index = firstLevelIndex; index < numSmoothed; ++index)
+            smoothers[(size_t) index].setTargetValue (switchLevel (values[(size_t) index]));
+
+    for (int index = mixIndex; index < numSmoothed; ++index)
+    {
+        if (index == feedbackTimeIndex || index >= firstLevelIndex || values[(size_t) index] == nullptr)
+            continue;
+        const float raw = values[(size_t) index]->load (std::memory_order_relaxed);
+        const bool isGain = index == inputGainIndex || index == outputGainIndex;
+        smoothers[(size_t) index].setTargetValue (isGain ? decibelsToGain (raw) : raw);
+    }
+
+    updateFeedbackTime();
+}
+
+void DistortionProcessor::updateFeedbackTime() noexcept
+{
+    const auto* timeValue = values[feedbackTimeIndex];
+    if (timeValue == nullptr)
+        return;
+
+    const auto choice = [] (const std::atomic<float>* value, int fallback)
+    { return value != nullptr ? juce::roundToInt (value->load (std::memory_order_relaxed)) : fallback; };
+
+    feedback::TimeInputs inputs;
+    inputs.mode = choice (feedbackModeValue, inputs.mode);
+    inputs.division = choice (feedbackDivisionValue, inputs.division);
+    inputs.note = choice (feedbackNoteValue, inputs.note);
+    if (feedbackHzValue != nullptr)
+        inputs.frequencyHz = feedbackHzValue->load (std::memory_order_relaxed);
+    inputs.timeMs = timeValue->load (std::memory_order_relaxed);
+    inputs.tempoBpm = tempoBpm;
+
+    const float ms = feedback::resolveDelayMs (inputs);
+    auto& smoother = smoothers[feedbackTimeIndex];
+    if (inputs.mode == lastFeedbackMode)
+    {
+        smoother.setTargetValue (ms);
+    }
+    else
+    {
+        lastFeedbackMode = inputs.mode;
+        smoother.setCurrentAndTargetValue (ms);
+    }
+}
+
+//==============================================================================
+void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto requested = requestedOrder.load (std::memory_order_relaxed);
+    if (requested != appliedOrder.load (std::memory_order_relaxed))
+    {
+        left.moduleOrder = right.moduleOrder = unpackModuleOrder (requested);
+        appliedOrder.store (requested, std::memory_order_relaxed);
+    }
+
+    updateTargets();
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    if (numChannels == 0)
+        return;
+
+    // A value that does not move in this block is written once, before the first sample; the
+    // moving ones are written whenever they moved by more than the tolerance.
+    std::array<int, numSmoothed> moving {};
+    int numMoving = 0;
+    for (int index = 0; index < numSmoothed; ++index)
+    {
+        auto& smoother = smoothers[(size_t) index];
+        if (smoother.isSmoothing())
+        {
+            moving[(size_t) numMoving++] = index;
+        }
+        else
+        {
+            const float value = smoother.getTargetValue();
+            writeValue (index, index == feedbackGainIndex ? feedback::loopGain (value) : value);
+        }
+    }
+
+    float* leftSamples = buffer.getWritePointer (0);
+    float* rightSamples = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+    std::array<float, numSmoothed> lastWritten {};
+
+    for (int sample = 0; sample < numSamples; ++sample)
+    {
+        for (int slot = 0; slot < numMoving; ++slot)
+        {
+            const int index = moving[(size_t) slot];
+            float value = smoothers[(size_t) index].getNextValue();
+            if (index == feedbackGainIndex)
+                value = feedback::loopGain (value);
+            if (sample == 0 || index >= firstLevelIndex || std::abs (value - lastWritten[(size_t) index]) > kWriteTolerance)
+            {
+                writeValue (index, value);
+                lastWritten[(size_t) index] = value;
+            }
+        }
+
+        const float leftOut = left.processSample (leftSamples[sample]);
+        leftSamples[sample] = leftOut - dcPreviousInput[0] + dcCoefficient * dcPreviousOutput[0];
+        dcPreviousInput[0] = leftOut;
+        dcPreviousOutput[0] = leftSamples[sample];
+
+        if (rightSamples != nullptr)
+        {
+            const float rightOut = right.processSample (rightSamples[sample]);
+            rightSamples[sample] = rightOut - dcPreviousInput[1] + dcCoefficient * dcPreviousOutput[1];
+            dcPreviousInput[1] = rightOut;
+            dcPreviousOutput[1] = rightSamples[sample];
+        }
+    }
+}

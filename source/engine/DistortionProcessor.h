@@ -1,0 +1,134 @@
+#pragma once
+
+#include "engine/DistortionProcessorMono.h"
+#include "engine/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+/** Packs an order into a 64-bit word: byte 0 is the first module, the three high bytes are zero. */
+constexpr std::uint64_t packModuleOrder (const ModuleOrder& order) noexcept
+{
+    std::uint64_t word = 0;
+    for (size_t index = 0; index < order.size(); ++index)
+        word |= static_cast<std::uint64_t> (order[index]) << (8 * index);
+    return word;
+}
+
+/** The five order bytes of a packed word. */
+constexpr ModuleOrder unpackModuleOrder (std::uint64_t word) noexcept
+{
+    ModuleOrder order {};
+    for (size_t index = 0; index < order.size(); ++index)
+        order[index] = static_cast<std::uint8_t> (word >> (8 * index));
+    return order;
+}
+
+/** True when @p order holds each of the module numbers 0..4 exactly once. */
+bool isModuleOrderPermutation (const ModuleOrder& order) noexcept;
+
+/** The band chain: processes one frequency band in stereo.
+
+    Reads its band's parameters once per block, smooths every value linearly over 50 ms and
+    feeds the values per sample into two mono engines (left, right), then removes DC from each
+    output. The module order is handed over from the message thread as one 64-bit word and
+    applied at the start of the next block, to both channels at once.
+
+    connectAPVTS and prepare run while no block is processed; processBlock, reset and setTempo on
+    the audio thread (or while it is idle); requestOrder and getRequestedOrder on any thread.
+*/
+class DistortionProcessor
+{
+public:
+    DistortionProcessor() = default;
+
+    /** Fetches the raw value of every per-band parameter of @p band; a missing one stays null.
+        The tree must outlive this chain. */
+    void connectAPVTS (juce::AudioProcessorValueTreeState& parameters, Band band);
+
+    /** True once connected to a tree that has this band's mix parameter. */
+    bool isConnected() const noexcept { return mixValue != nullptr; }
+
+    /** Prepares both engines and the smoothers for @p sampleRate. Allocates. */
+    void prepare (double sampleRate);
+
+    /** Clears both engines' delay lines, filter, envelope, gate and hold states and the DC blockers. */
+    void reset() noexcept;
+
+    /** Processes channel 0 with the left engine and channel 1 with the right one, in place.
+        Further channels are left untouched. */
+    void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** The host tempo in BPM used by tempo-synchronised feedback times. Audio thread. */
+    void setTempo (double bpm) noexcept { tempoBpm = bpm; }
+
+    /** Asks for a new module order, applied at the start of the next block. Writers store only
+        permutations of 0..4; the chain applies any five bytes it is given. Any thread. */
+    void requestOrder (const ModuleOrder& order) noexcept;
+
+    /** The order last requested (the default order until one is requested). Any thread. */
+    ModuleOrder getRequestedOrder() const noexcept;
+
+    /** The smoothed feedback delay time (ms) last handed to the engines. Audio thread. */
+    float getFeedbackTimeMs() const noexcept { return left.getFeedbackTime(); }
+
+private:
+    /** The smoothed values, in processing order. */
+    enum Smoothed
+    {
+        mixIndex,
+        bitsIndex,
+        bitcrushMixIndex,
+        sampleRateReductionIndex,
+        sampleRateReduceMixIndex,
+        wavefoldGainIndex,
+        wavefoldOffsetIndex,
+        wavefoldSymmetryIndex,
+        wavefoldMixIndex,
+        softClipDriveIndex,
+        hardClipGainIndex,
+        clipperMixIndex,
+        feedbackGainIndex,
+        feedbackTimeIndex,
+        inputGainIndex,
+        outputGainIndex,
+        pedalBlendIndex,
+        pedalDriveIndex,
+        pedalToneIndex,
+        pedalMixIndex,
+        firstLevelIndex,
+        numSmoothed = firstLevelIndex + kNumModules
+    };
+
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    void updateTargets() noexcept;
+    void updateFeedbackTime() noexcept;
+    void writeValue (int index, float value) noexcept;
+    float currentEngineValue (int index) const noexcept;
+
+    DistortionProcessorMono left, right;
+    std::array<Smoother, numSmoothed> smoothers;
+
+    /** Raw parameter values, indexed like the smoothers (null when missing), plus the feedback-time ones. */
+    std::array<std::atomic<float>*, numSmoothed> values {};
+    std::atomic<float>* mixValue = nullptr;
+    std::atomic<float>* feedbackModeValue = nullptr;
+    std::atomic<float>* feedbackDivisionValue = nullptr;
+    std::atomic<float>* feedbackNoteValue = nullptr;
+    std::atomic<float>* feedbackHzValue = nullptr;
+
+    double tempoBpm = 120.0;
+    int lastFeedbackMode = -1;
+
+    std::array<float, 2> dcPreviousInput {}, dcPreviousOutput {};
+    float dcCoefficient = 1.0f;
+
+    std::atomic<std::uint64_t> requestedOrder { packModuleOrder (kDefaultModuleOrder) };
+    std::atomic<std::uint64_t> appliedOrder { packModuleOrder (kDefaultModuleOrder) };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistortionProcessor)
+};

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+/** Module numbers, as used in module orders, in the plug-in state and by the editor. */
+enum class Module : std::uint8_t
+{
+    BitCrusher = 0,
+    SampleRateReducer = 1,
+    Wavefolder = 2,
+    Clipper = 3,
+    Pedal = 4
+};
+
+inline constexpr int kNumModules = 5;
+
+/** A module order: module numbers, first applied first. Valid orders are permutations of 0..4. */
+using ModuleOrder = std::array<std::uint8_t, kNumModules>;
+
+/** Bit crusher first, pedal last. */
+inline constexpr ModuleOrder kDefaultModuleOrder { 0, 1, 2, 3, 4 };
+
+/** The single-channel sound engine of one band.
+
+    Input gain, a feedback delay around the module chain, five distortion modules in a
+    configurable order, a wet/dry mix and output gain. All arithmetic is single precision.
+
+    The band chain owns two engines (left and right), writes smoothed values into them and calls
+    processSample once per sample. init is the only method that allocates; everything else is
+    real-time safe. Not thread-safe: one thread at a time (the audio thread once prepared).
+*/
+class DistortionProcessorMono
+{
+public:
+    /** One filter section in transposed direct form II; a new section is the identity. */
+    struct FilterSection
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float z1 = 0.0f, z2 = 0.0f;
+
+        float process (float x) noexcept
+        {
+            const float y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+
+        void clearState() noexcept { z1 = z2 = 0.0f; }
+    };
+
+    /** Prepares the engine for @p sampleRate: sizes and clears the four-second delay line, and
+        sets the envelope, gate and fixed filter coefficients. Allocates; not real-time safe. */
+    void init (float sampleRate);
+
+    /** Clears the delay line, the hold, envelope and gate states, every filter state and the
+        slew limiter. Keeps the settings and the delay line's size. */
+    void clear() noexcept;
+
+    /** Processes one sample. */
+    float processSample (float x) noexcept;
+
+    /** The wavefolder module applied to @p sample in place. */
+    void applyWavefolder (float& sample) const noexcept;
+
+    /** Plain stores of one value each. Levels and gains are linear factors, the time is in ms,
+        the feedback gain is the effective loop gain. */
+    void setMix (float value) noexcept { mix = value; }
+    void setBitcrushMix (float value) noexcept { bitcrushMix = value; }
+    void setSampleRateReduction (float value) noexcept { sampleRateReduction = value; }
+    void setSampleRateReduceMix (float value) noexcept { sampleRateReduceMix = value; }
+    void setWavefoldGain (float value) noexcept { wavefoldGain = value; }
+    void setWavefoldOffset (float value) noexcept { wavefoldOffset = value; }
+    void setWavefoldSymmetry (float value) noexcept { wavefoldSymmetry = value; }
+    void setWavefoldMix (float value) noexcept { wavefoldMix = value; }
+    void setSoftClipDrive (float value) noexcept { softClipDrive = value; }
+    void setHardClipGain (float value) noexcept { hardClipGain = value; }
+    void setClipperMix (float value) noexcept { clipperMix = value; }
+    void setFeedbackGain (float value) noexcept { feedbackGain = value; }
+    void setFeedbackTime (float milliseconds) noexcept { feedbackTime = milliseconds; }
+    void setInputGain (float value) noexcept { inputGain = value; }
+    void setOutputGain (float value) noexcept { outputGain = value; }
+    void setPedalBlend (float value) noexcept { pedalBlend = value; }
+    void setPedalDrive (float value) noexcept { pedalDrive = value; }
+    void setPedalTone (float value) noexcept { pedalTone = value; }
+    void setPedalMix (float value) noexcept { pedalMix = value; }
+
+    /** Stores the bit depth and recomputes the quantisation levels, 2^(bits - 1). */
+    void setBits (float value) noexcept;
+
+    /** Current settings, as last stored (the band chain starts its smoothers from them). */
+    float getMix() const noexcept { return mix; }
+    float getBits() const noexcept { return bits; }
+    float getBitcrushMix() const noexcept { return bitcrushMix; }
+    float getSampleRateReduction() const noexcept { return sampleRateReduction; }
+    float getSampleRateReduceMix() const noexcept { return sampleRateReduceMix; }
+    float getWavefoldGain() const noexcept { return wavefoldGain; }
+    float getWavefoldOffset() const noexcept { return wavefoldOffset; }
+    float getWavefoldSymmetry() const noexcept { return wavefoldSymmetry; }
+    float getWavefoldMix() const noexcept { return wavefoldMix; }
+    float getSoftClipDrive() const noexcept { return softClipDrive; }
+    float getHardClipGain() const noexcept { return hardClipGain; }
+    float getClipperMix() const noexcept { return clipperMix; }
+    float getFeedbackGain() const noexcept { return feedbackGain; }
+    float getFeedbackTime() const noexcept { return feedbackTime; }
+    float getPedalBlend() const noexcept { return pedalBlend; }
+    float getPedalDrive() const noexcept { return pedalDrive; }
+    float getPedalTone() const noexcept { return pedalTone; }
+    float getPedalMix() const noexcept { return pedalMix; }
+
+    /** Corner of the pedal's tone low-pass in Hz: a 100 kOhm x (1 - tone) resistor with 4.7 nF,
+        at least 50 Hz and at most 0.45 x sampleRate (338627.5 Hz when the resistor is shorted). */
+    static float toneLowPassCornerHz (float tone, float sampleRate) noexcept;
+
+    /** Corner of the pedal's drive low-pass in Hz for a drive gain of 1 + 2128 x drive. */
+    static float driveLowPassCornerHz (float drive) noexcept;
+
+    /** Module order, first applied first; numbers above 4 are skipped. Written by the band chain. */
+    ModuleOrder moduleOrder = kDefaultModuleOrder;
+
+    /** Enable level 0..1 per module number; 0 leaves the module out. Written by the band chain. */
+    std::array<float, kNumModules> moduleLevels { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+
+private:
+    float readDelayLine() const noexcept;
+    float applyBitCrusher (float s) const noexcept;
+    float applySampleRateReducer (float s) noexcept;
+    float applyClipper (float s) const noexcept;
+    float applyPedal (float s) noexcept;
+    void updateToneShelves (float tone) noexcept;
+
+    float pedalBlend = 0.0f, pedalDrive = 0.5f, pedalTone = 0.5f, pedalMix = 0.2f;
+    float sampleRate = 44100.0f;
+    float bitLevels = 32768.0f;
+    float holdCounter = 0.0f, heldSample = 0.0f;
+    float mix = 0.25f, bits = 16.0f, bitcrushMix = 1.0f, sampleRateReduction = 1.0f, sampleRateReduceMix = 1.0f;
+    float wavefoldGain = 3.5f, wavefoldOffset = 0.0f, wavefoldSymmetry = 0.0f, wavefoldMix = 0.3f;
+    float softClipDrive = 1.0f, hardClipGain = 3.0f, clipperMix = 1.0f;
+    float feedbackGain = 0.0f, feedbackTime = 2.0f;
+    float inputGain = 1.0f, outputGain = 1.0f;
+
+    std::vector<float> delayLine;
+    int writeIndex = 0;
+    float delaySampleRate = 44100.0f;
+
+    float envelope = 0.0f, gate = 0.0f, envelopeDecay = 0.9999f, gateCoefficient = 0.0002f;
+
+    FilterSection inputHighPass, preClipHighPass, postClipLowPass, toneHighShelf, toneLowShelf;
+    float lastShelfTone = -999.0f;
+    FilterSection opAmpHighPass, driveLowPass, toneLowPass;
+    float lastDrive = -999.0f, lastToneLowPassTone = -999.0f, slewOutput = 0.0f;
+    float slewLimit = 300000.0f / 44100.0f;
+};

@@ -1,0 +1,169 @@
+#include "engine/PluginState.h"
+
+#include "engine/DistortionProcessor.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace havocline::state
+{
+namespace
+{
+const juce::Identifier kParamType { "PARAM" };
+const juce::Identifier kIdProperty { "id" };
+const juce::Identifier kValueProperty { "value" };
+constexpr const char* kRootTag = "HavoclineState";
+constexpr const char* kOldMidSuffix = "_mid";
+constexpr int kHeaderSize = 8;
+constexpr int kDecodePadding = 4; // the longest UTF-8 sequence, so decoding never reads past the copy
+
+/** Decodes @p numBytes bytes as UTF-8. Works on a zero-padded copy: a sequence cut off at the end
+    of the data must not make the decoder read beyond it. */
+juce::String decodeUtf8 (const char* bytes, int numBytes)
+{
+    juce::HeapBlock<char> copy (static_cast<size_t> (numBytes + kDecodePadding), true);
+    std::memcpy (copy.get(), bytes, static_cast<size_t> (numBytes));
+    return juce::String (juce::CharPointer_UTF8 (copy.get()), juce::CharPointer_UTF8 (copy.get() + numBytes));
+}
+
+/** "pedal_mix_mid" becomes "pedal_mix"; other identifiers stay. */
+void renameOldMidIdentifiers (juce::XmlElement& root)
+{
+    const auto& baseIDs = ParameterIDs::bandBaseIDs();
+    for (auto* child : root.getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase (kParamType.toString()))
+            continue;
+        const auto id = child->getStringAttribute (kIdProperty);
+        if (id.length() <= 4 || ! id.endsWith (kOldMidSuffix))
+            continue;
+        const auto stem = id.dropLastCharacters (4);
+        if (baseIDs.contains (stem))
+            child->setAttribute (kIdProperty, stem);
+    }
+}
+
+/** States before version 4 had no feedback modes worth keeping: every band goes back to "Normal". */
+void migrate (juce::ValueTree& tree)
+{
+    if (static_cast<int> (tree.getProperty (kVersionProperty, 0)) > 3)
+        return;
+
+    for (auto band : kAllBands)
+    {
+        const auto id = bandedID (ParameterIDs::feedbackMode, band);
+        bool found = false;
+        for (auto child : tree)
+        {
+            if (child.hasType (kParamType) && child.getProperty (kIdProperty).toString() == id)
+            {
+                child.setProperty (kValueProperty, 0, nullptr);
+                found = true;
+            }
+        }
+        if (! found)
+            tree.appendChild (juce::ValueTree (kParamType, { { kIdProperty, id }, { kValueProperty, 0 } }), nullptr);
+    }
+    tree.setProperty (kVersionProperty, kCurrentVersion, nullptr);
+}
+
+/** A value that is no finite number would reach the sound as NaN or infinity: drop it, so that
+    the parameter takes its default. */
+void dropNonFiniteValues (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+        if (const auto* value = child.getPropertyPointer (kValueProperty))
+            if (! std::isfinite (static_cast<double> (*value)))
+                child.removeProperty (kValueProperty, nullptr);
+}
+
+/** One piece of a module order: leading blanks, one optional sign, then digits up to the first
+    other character. A piece without digits reads 0. */
+int readOrderPiece (const juce::String& piece)
+{
+    auto text = piece.getCharPointer();
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    int value = 0;
+    while (*text >= '0' && *text <= '9' && value <= kNumModules)
+        value = value * 10 + static_cast<int> (*text++ - '0');
+    return negative ? -value : value;
+}
+} // namespace
+
+void write (juce::ValueTree parameterTree, const Extras& extras, juce::MemoryBlock& destination)
+{
+    parameterTree.setProperty (kVersionProperty, kCurrentVersion, nullptr);
+    parameterTree.setProperty (kSelectedBandProperty, extras.selectedBand, nullptr);
+    for (size_t band = 0; band < kModuleOrderProperties.size(); ++band)
+        parameterTree.setProperty (kModuleOrderProperties[band], formatModuleOrder (extras.moduleOrders[band]), nullptr);
+
+    destination.reset();
+    if (const auto xml = parameterTree.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+}
+
+std::optional<Decoded> read (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= kHeaderSize)
+        return {};
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != kMagic)
+        return {};
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (length <= 0)
+        return {};
+
+    const auto xml = juce::parseXML (decodeUtf8 (bytes + kHeaderSize, juce::jmin (length, sizeInBytes - kHeaderSize)));
+    if (xml == nullptr || ! xml->hasTagName (kRootTag))
+        return {};
+
+    renameOldMidIdentifiers (*xml);
+    Decoded decoded { juce::ValueTree::fromXml (*xml), {} };
+    migrate (decoded.tree);
+    dropNonFiniteValues (decoded.tree);
+
+    const int band = decoded.tree.getProperty (kSelectedBandProperty, static_cast<int> (Band::Mid));
+    decoded.extras.selectedBand = juce::isPositiveAndBelow (band, kNumBands) ? band : static_cast<int> (Band::Mid);
+
+    for (size_t index = 0; index < kModuleOrderProperties.size(); ++index)
+        decoded.extras.moduleOrders[index] = parseModuleOrder (decoded.tree.getProperty (kModuleOrderProperties[index]).toString())
+                                                 .value_or (kDefaultModuleOrder);
+    return decoded;
+}
+
+juce::String formatModuleOrder (const ModuleOrder& order)
+{
+    juce::StringArray numbers;
+    for (const auto module : order)
+        numbers.add (juce::String (static_cast<int> (module)));
+    return numbers.joinIntoString (",");
+}
+
+std::optional<ModuleOrder> parseModuleOrder (const juce::String& text)
+{
+    juce::StringArray pieces;
+    int start = 0;
+    for (int comma = text.indexOfChar (','); comma >= 0; comma = text.indexOfChar (start, ','))
+    {
+        pieces.add (text.substring (start, comma));
+        start = comma + 1;
+    }
+    pieces.add (text.substring (start));
+    if (pieces.size() != kNumModules)
+        return {};
+
+    ModuleOrder order {};
+    for (int index = 0; index < kNumModules; ++index)
+    {
+        const int module = readOrderPiece (pieces[index]);
+        if (! juce::isPositiveAndBelow (module, kNumModules))
+            return {};
+        order[static_cast<size_t> (index)] = static_cast<std::uint8_t> (module);
+    }
+    return isModuleOrderPermutation (order) ? std::optional<ModuleOrder> (order) : std::nullopt;
+}
+} // namespace havocline::state

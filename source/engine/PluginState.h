@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/DistortionProcessorMono.h"
+#include "engine/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <optional>
+
+/** The plug-in state blob: the one byte format of host states and preset payloads.
+
+    A little-endian wrapper ("VC2!", the XML length, the XML text, a zero byte) around a
+    single-line XML document whose root "HavoclineState" carries "schemaVersion",
+    "selectedBand" and the three module orders, with one "PARAM" child per parameter.
+    Everything here is pure and may run on any thread.
+*/
+namespace havocline::state
+{
+/** Root attribute holding the schema version; states without it count as version 0. */
+inline constexpr const char* kVersionProperty = "schemaVersion";
+inline constexpr const char* kSelectedBandProperty = "selectedBand";
+inline constexpr std::array<const char*, kNumBands> kModuleOrderProperties { "moduleOrderLow", "moduleOrderMid",
+                                                                             "moduleOrderHigh" };
+
+/** The schema written today. Versions up to 3 lack the feedback-time modes. */
+inline constexpr int kCurrentVersion = 4;
+
+/** First four bytes of every state: "VC2!". */
+inline constexpr juce::uint32 kMagic = 0x21324356;
+
+/** What a state holds beyond the parameter values. */
+struct Extras
+{
+    int selectedBand = static_cast<int> (Band::Mid);
+    std::array<ModuleOrder, kNumBands> moduleOrders { kDefaultModuleOrder, kDefaultModuleOrder, kDefaultModuleOrder };
+};
+
+/** A decoded state: the parameter tree to install (renamed and migrated) and the extras. */
+struct Decoded
+{
+    juce::ValueTree tree;
+    Extras extras;
+};
+
+/** Writes @p parameterTree (a copy of the parameter tree's state) with the extras into @p destination,
+    replacing its contents. */
+void write (juce::ValueTree parameterTree, const Extras& extras, juce::MemoryBlock& destination);
+
+/** Decodes a state blob. Empty for data that is too short, foreign, or holds no XML document.
+    "_mid" identifiers of per-band parameters are renamed, states older than version 4 get their
+    feedback modes reset to "Normal", and "PARAM" values that are not finite numbers are dropped. */
+std::optional<Decoded> read (const void* data, int sizeInBytes);
+
+/** "0,1,2,3,4": the order's numbers joined with ",". */
+juce::String formatModuleOrder (const ModuleOrder& order);
+
+/** The order in @p text if it is exactly five numbers 0..4 without a repeat, separated by ","; each
+    piece is read after leading blanks and one sign, up to its first non-digit (no digit reads 0). */
+std::optional<ModuleOrder> parseModuleOrder (const juce::String& text);
+} // namespace havocline::state
