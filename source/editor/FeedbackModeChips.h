@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+/** A row of four text chips choosing how the selected band's feedback time is given
+    ("distortion_feedback_mode"): milliseconds, tempo sync, note or frequency. The current
+    mode's chip shows in brackets at full strength, the others dimmed. Message thread. */
+class FeedbackModeChips : public juce::Component
+{
+public:
+    /** One chip's horizontal extent within the component, in pixels. */
+    struct Chip
+    {
+        int x = 0;
+        int width = 0;
+    };
+
+    /** The chip texts, in mode order. */
+    static constexpr std::array<const char*, 4> kLabels { "MS", "SYNC", "NOTE", "HZ" };
+
+    FeedbackModeChips();
+    ~FeedbackModeChips() override;
+
+    /** Called after the mode changed by a click or by the parameter; unset means nothing. */
+    std::function<void()> onChange;
+
+    /** Chip geometry, filled in by the owner. */
+    std::array<Chip, 4> chips {};
+
+    /** Width of the whole row. */
+    int totalWidth = 0;
+
+    /** Chip text colour (white until themed). */
+    juce::Colour textColour { juce::Colours::white };
+
+    /** The chip font: bold "Helvetica Neue" at height 10. */
+    static juce::Font chipFont();
+
+    /** Binds to @p band's mode parameter of @p state (which must outlive the chips) and shows
+        its current value. Without that parameter the chips stay unbound. */
+    void attach (juce::AudioProcessorValueTreeState& state, Band band);
+
+    /** Shows the mode for a parameter value: rounded, clamped to 0..3. Repaints and calls
+        onChange when it differs from the current mode. */
+    void showModeValue (float value);
+
+    /** The current mode 0..3, or -1 before the parameter first delivered a value. */
+    int getMode() const noexcept { return mode; }
+
+    /** The chip hit at @p x (a chip reaches 4 pixels further left and 3 further right), or -1. */
+    int chipAt (int x) const noexcept;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    juce::AudioProcessorValueTreeState* state = nullptr;
+    Band band = Band::Mid;
+    juce::RangedAudioParameter* parameter = nullptr;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    int mode = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FeedbackModeChips)
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/ButtonPopAnimation.h"
+#include "ui/NeoLookAndFeel.h"
+
+#include <memory>
+
+/** The editor's neo-style icon button (the settings button): a neo block that lifts on hover
+    and sinks on press, with a single-colour SVG icon whose ink fades from textColourOffId to
+    textColourOnId as the pointer comes over it. Message thread. */
+class NeoIconButton : public juce::Button
+{
+public:
+    /** @p svg is copied; @p padding is subtracted from the face's smaller side for the icon. */
+    NeoIconButton (const juce::String& name, const juce::String& svg, float padding);
+    ~NeoIconButton() override;
+
+    /** The hover and press animation, for driving its frames directly (tests, snapshots). */
+    vela::ui::ButtonPopAnimation& getPopAnimation() noexcept { return *pop; }
+
+protected:
+    void colourChanged() override;
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+private:
+    juce::String svg;
+    float padding;
+    vela::ui::NeoLookAndFeel look;
+    juce::Colour cachedColour;
+    std::unique_ptr<juce::Drawable> cachedIcon;
+    std::unique_ptr<vela::ui::ButtonPopAnimation> pop;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NeoIconButton)
+};

@@ -1,0 +1,103 @@
+#include "editor/ThemeStyling.h"
+
+#include "editor/FeedbackModeChips.h"
+#include "editor/GainKnob.h"
+#include "editor/KnobGroup.h"
+#include "editor/NeoIconButton.h"
+#include "ui/Contrast.h"
+
+namespace
+{
+    using vela::ui::ensureContrast;
+    using vela::ui::kMinimumTextContrast;
+
+    juce::Colour readableOn (juce::Colour colour, juce::Colour surface)
+    {
+        return ensureContrast (colour, surface, kMinimumTextContrast);
+    }
+} // namespace
+
+ThemeInks ThemeInks::of (const HavoclineTheme& theme)
+{
+    const auto surface = theme.surface;
+    ThemeInks inks;
+    inks.accentText = readableOn (theme.accent, surface);
+    inks.onAccentText = vela::ui::readableInk (theme.accent);
+    inks.primaryText = readableOn (juce::Colour (0xFF1A1A1A), surface);
+    inks.secondaryText = readableOn (juce::Colour (0xFF888888), surface);
+    inks.errorText = readableOn (juce::Colour (0xFFCC2200), surface);
+
+    const std::array<juce::Colour, 7> sources { theme.accent, theme.accentDist, theme.accentWave, theme.accentPedal,
+                                                theme.accentSRR, theme.accentBits, theme.accentClip };
+    for (size_t i = 0; i < sources.size(); ++i)
+        inks.gradient[i] = readableOn (sources[i], surface);
+
+    return inks;
+}
+
+std::vector<ContrastEntry> themeContrastReport (const HavoclineTheme& theme)
+{
+    const auto inks = ThemeInks::of (theme);
+    const auto surface = theme.surface;
+
+    std::vector<ContrastEntry> entries {
+        { "settings icon, knob captions, value bubbles, editing hint (accent)", inks.accentText, surface },
+        { "settings icon while hovered (on the accent)", inks.onAccentText, theme.accent },
+        { "body text (base palette 6 and 7)", inks.primaryText, surface },
+        { "secondary text, hint line (base palette 8)", inks.secondaryText, surface },
+        { "error text (base palette 10)", inks.errorText, surface },
+    };
+
+    static constexpr std::array<const char*, 7> gradientNames { "accent", "accentDist", "accentWave", "accentPedal",
+                                                                "accentSRR", "accentBits", "accentClip" };
+    for (size_t i = 0; i < gradientNames.size(); ++i)
+        entries.push_back ({ juce::String ("logo and wordmark gradient (") + gradientNames[i] + ")", inks.gradient[i], surface });
+
+    for (auto& entry : entries)
+        entry.ratio = vela::ui::contrastRatio (entry.ink, entry.background);
+
+    return entries;
+}
+
+void applyThemeToGroup (KnobGroup& group, juce::Colour accent, const HavoclineTheme& theme)
+{
+    group.setAccentColour (accent);
+    group.panelColour = theme.surface;
+
+    if (auto* power = group.getPowerButton())
+        power->textColour = juce::Colours::white;
+
+    for (int i = 0; i < group.getNumKnobs(); ++i)
+    {
+        auto& knob = group.getKnob (i);
+        auto& valueLabel = knob.getValueLabel();
+        knob.ink = theme.background;
+        valueLabel.setColour (juce::Label::backgroundWhenEditingColourId, theme.background);
+        valueLabel.setColour (juce::Label::textWhenEditingColourId, theme.background.contrasting (1.0f));
+        valueLabel.setColour (juce::Label::outlineWhenEditingColourId, knob.getSlider().findColour (juce::Slider::thumbColourId));
+    }
+
+    group.repaint();
+}
+
+void applyThemeToGainKnob (GainKnob& knob, const HavoclineTheme& theme)
+{
+    knob.getSlider().setColour (juce::Slider::thumbColourId, theme.accent);
+    knob.getLook().outlineColour = theme.accent;
+    knob.setCaptionColour (ThemeInks::of (theme).accentText);
+    knob.repaint();
+}
+
+void applyThemeToSettingsButton (NeoIconButton& button, const HavoclineTheme& theme)
+{
+    const auto inks = ThemeInks::of (theme);
+    button.setColour (juce::TextButton::buttonOnColourId, theme.accent);
+    button.setColour (juce::TextButton::textColourOffId, inks.accentText);
+    button.setColour (juce::TextButton::textColourOnId, inks.onAccentText);
+}
+
+void applyThemeToChips (FeedbackModeChips& chips, const HavoclineTheme&)
+{
+    chips.textColour = juce::Colours::white;
+    chips.repaint();
+}
