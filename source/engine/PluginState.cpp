@@ -2,8 +2,9 @@
 
 #include "engine/DistortionProcessor.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <string_view>
 
 namespace havocline::state
 {
@@ -15,15 +16,65 @@ const juce::Identifier kValueProperty { "value" };
 constexpr const char* kRootTag = "HavoclineState";
 constexpr const char* kOldMidSuffix = "_mid";
 constexpr int kHeaderSize = 8;
-constexpr int kDecodePadding = 4; // the longest UTF-8 sequence, so decoding never reads past the copy
+constexpr int kMaxElementDepth = 32;
 
-/** Decodes @p numBytes bytes as UTF-8. Works on a zero-padded copy: a sequence cut off at the end
-    of the data must not make the decoder read beyond it. */
-juce::String decodeUtf8 (const char* bytes, int numBytes)
+/** The XML text: @p numBytes bytes taken as UTF-8 as they are, without the debug-build validity
+    assertion that foreign data would trip. */
+juce::String textFrom (const char* bytes, int numBytes)
 {
-    juce::HeapBlock<char> copy (static_cast<size_t> (numBytes + kDecodePadding), true);
-    std::memcpy (copy.get(), bytes, static_cast<size_t> (numBytes));
-    return juce::String (juce::CharPointer_UTF8 (copy.get()), juce::CharPointer_UTF8 (copy.get() + numBytes));
+    return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + numBytes));
+}
+
+/** True when no element of the XML text lies deeper than @p limit. The parser and the tree
+    builder recurse once per level, so a crafted state (a shared preset, say) nested a few hundred
+    thousand levels deep would overflow the stack; real states are two levels deep. A light scan
+    that skips comments, CDATA, declarations and quoted attribute values. */
+bool nestingWithin (const char* text, int numBytes, int limit)
+{
+    const std::string_view xml (text, static_cast<size_t> (numBytes));
+    int depth = 0;
+    for (size_t index = xml.find ('<'); index != std::string_view::npos; index = xml.find ('<', index))
+    {
+        const auto rest = xml.substr (index);
+        if (rest.size() < 2)
+            break;
+        if (rest[1] == '/')
+        {
+            depth = std::max (0, depth - 1);
+            ++index;
+            continue;
+        }
+        if (rest[1] == '!' || rest[1] == '?')
+        {
+            const std::string_view terminator = rest.rfind ("<!--", 0) == 0        ? "-->"
+                                                : rest.rfind ("<![CDATA[", 0) == 0 ? "]]>"
+                                                                                   : ">";
+            const auto end = xml.find (terminator, index + 2);
+            if (end == std::string_view::npos)
+                break;
+            index = end + terminator.size();
+            continue;
+        }
+
+        char quote = 0;
+        size_t end = index + 1;
+        for (; end < xml.size(); ++end)
+        {
+            const char c = xml[end];
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+        }
+        if (end >= xml.size())
+            break;
+        if (xml[end - 1] != '/' && ++depth > limit)
+            return false;
+        index = end + 1;
+    }
+    return true;
 }
 
 /** "pedal_mix_mid" becomes "pedal_mix"; other identifiers stay. */
@@ -117,7 +168,10 @@ std::optional<Decoded> read (const void* data, int sizeInBytes)
     if (length <= 0)
         return {};
 
-    const auto xml = juce::parseXML (decodeUtf8 (bytes + kHeaderSize, juce::jmin (length, sizeInBytes - kHeaderSize)));
+    const int textLength = juce::jmin (length, sizeInBytes - kHeaderSize);
+    if (! nestingWithin (bytes + kHeaderSize, textLength, kMaxElementDepth))
+        return {};
+    const auto xml = juce::parseXML (textFrom (bytes + kHeaderSize, textLength));
     if (xml == nullptr || ! xml->hasTagName (kRootTag))
         return {};
 
