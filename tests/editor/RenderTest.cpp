@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "editor/GainKnob.h"
 #include "editor/HavoclineLookAndFeel.h"
 #include "editor/KnobGroup.h"
 #include "editor/NeoIconButton.h"
@@ -68,6 +69,31 @@ namespace
         const auto full = countPixels (paintComponent (knob), column, isAccent);
         EXPECT_GT (full, 2 * (slider.getHeight() - 40)) << "the fill covers the track below the thumb";
         knob.setLookAndFeel (nullptr);
+    }
+
+    TEST_F (Render, GainKnobArcStartsAtTheMiddleWhenBipolar)
+    {
+        GainKnob input ("In", state, "input_gain", kAccent, { " dB", 1, 0.0, true });
+        GainKnob mix ("Mix", state, "global_mix", kAccent, { " %", 0, 1.0, false });
+
+        // Whether the value arc covers the ring at the 9 o'clock and 3 o'clock positions.
+        const auto arcAt = [] (GainKnob& knob)
+        {
+            knob.setBounds (0, 0, 64, 76);
+            const auto image = paintComponent (knob);
+            // The 2 px arc is centred on radius 30.5: pixels 1 and 62 lie wholly inside it.
+            const auto isAccent = [&] (int x) { return image.getPixelAt (x, 32) == kAccent; };
+            return std::make_pair (isAccent (1), isAccent (62));
+        };
+
+        setValue ("input_gain", 24.0f);
+        EXPECT_EQ (arcAt (input), std::make_pair (false, true)) << "bipolar at the top: right half only";
+        setValue ("input_gain", -60.0f);
+        EXPECT_EQ (arcAt (input), std::make_pair (true, false)) << "bipolar at the bottom: left half only";
+        setValue ("global_mix", 1.0f);
+        EXPECT_EQ (arcAt (mix), std::make_pair (true, true)) << "unipolar: from the start";
+        setValue ("global_mix", 0.0f);
+        EXPECT_EQ (arcAt (mix), std::make_pair (false, false));
     }
 
     TEST_F (Render, NeoIconButtonLiftsAndInksOnHover)
