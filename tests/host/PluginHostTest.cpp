@@ -1,0 +1,235 @@
+// Loads the built VST3 and LV2 bundles through JUCE's hosting code, as a host would, and
+// checks the host-visible contract: parameters, processing and state.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockSize = 512;
+
+/** The 25 per-band module parameter names, then the four feedback-time ones, without band tag. */
+const juce::StringArray kBandNames { "Mix", "Bits", "Bits Mix", "SRR", "SRR Mix", "Fold Gain", "Fold X-Y",
+                                     "Fold Asym.", "Fold Mix", "H. Clip", "S. Clip", "Clip Mix", "F. Gain",
+                                     "F. Time", "In Gain", "Out Gain", "Pedal Blend", "Pedal Drive", "Pedal Tone",
+                                     "Pedal Mix", "Bitcrusher Enabled", "Sample Rate Enabled",
+                                     "Wavefolder Enabled", "Clipper Enabled", "Pedal Enabled" };
+const juce::StringArray kFeedbackNames { "F. Time Mode", "F. Time Division", "F. Time Note", "F. Time Hz" };
+const juce::StringArray kBandTags { " (Mid)", " (Low)", " (High)" };
+
+/** Display names of our 94 parameters in host order. */
+juce::StringArray expectedNames()
+{
+    juce::StringArray names;
+    for (const auto& tag : kBandTags)
+        for (const auto& name : kBandNames)
+            names.add (name + tag);
+    names.addArray ({ "Crossover Low", "Crossover High", "Low Band Active", "High Band Active", "Input Gain",
+                      "Output Gain" });
+    for (const auto& tag : kBandTags)
+        for (const auto& name : kFeedbackNames)
+            names.add (name + tag);
+    names.add ("Mix");
+    return names;
+}
+
+struct PluginFormatCase
+{
+    const char* name;
+    const char* bundleVariable;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> makeFormat;
+};
+
+class PluginHostTest : public ::testing::TestWithParam<PluginFormatCase>
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<juce::AudioPluginFormat> format = GetParam().makeFormat();
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        const auto* bundle = std::getenv (GetParam().bundleVariable);
+        if (bundle == nullptr)
+        {
+            ADD_FAILURE() << GetParam().bundleVariable << " is not set";
+            return {};
+        }
+
+        // An LV2 plug-in is found by its URI, once its folder has been searched.
+        const bool isLv2 = format->getName() == "LV2";
+        if (isLv2)
+            format->searchPathsForPlugins (juce::FileSearchPath (juce::File (bundle).getParentDirectory().getFullPathName()),
+                                           true, false);
+
+        juce::OwnedArray<juce::PluginDescription> types;
+        format->findAllTypesForFile (types, isLv2 ? lv2Uri() : juce::String (bundle));
+        if (types.isEmpty())
+        {
+            ADD_FAILURE() << "no plug-in found in " << bundle;
+            return {};
+        }
+
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*types[0], kSampleRate, kBlockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        if (instance != nullptr)
+            instance->setPlayConfigDetails (2, 2, kSampleRate, kBlockSize);
+        return instance;
+    }
+
+    static juce::String lv2Uri() { return "https://velatone.example/plugins/vela-distortion"; }
+
+    static juce::AudioProcessorParameter* find (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* parameter : instance.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+        ADD_FAILURE() << "no parameter named " << name;
+        return nullptr;
+    }
+
+    static void process (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+    }
+
+    static juce::AudioBuffer<float> sine()
+    {
+        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < kBlockSize; ++i)
+                buffer.setSample (channel, i, 0.5f * std::sin (0.03f * (float) i));
+        return buffer;
+    }
+};
+} // namespace
+
+TEST_P (PluginHostTest, IdentifiesItself)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto description = instance->getPluginDescription();
+    EXPECT_EQ (description.name, "Vela Distortion");
+    EXPECT_EQ (description.manufacturerName, "Velatone");
+    EXPECT_FALSE (description.isInstrument);
+    if (juce::String (GetParam().name) == "VST3")
+        EXPECT_EQ (description.version, "2026.09.170");
+}
+
+TEST_P (PluginHostTest, ListsTheParametersInHostOrderAroundTheWrapperBypass)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    juce::StringArray names;
+    for (auto* parameter : instance->getParameters())
+        if (parameter != instance->getBypassParameter())
+            names.add (parameter->getName (100));
+
+    // LV2 has no parameter order: hosts list the properties by identifier. VST3 keeps ours.
+    auto expected = expectedNames();
+    if (juce::String (GetParam().name) != "VST3")
+    {
+        names.sort (false);
+        expected.sort (false);
+    }
+    EXPECT_EQ (names.joinIntoString ("|"), expected.joinIntoString ("|"));
+
+    // LV2 hosts format values themselves; the plug-in's own texts reach hosts through VST3.
+    if (juce::String (GetParam().name) != "VST3")
+        return;
+
+    struct DefaultText
+    {
+        const char* name;
+        const char* text;
+    };
+    const DefaultText defaults[] = {
+        { "Input Gain", "0.0" },          { "Out Gain (Low)", "0.0" },          { "F. Time (Mid)", "2.0" },
+        { "F. Time Hz (High)", "440" },   { "F. Time Division (Mid)", "1/8" }, { "F. Time Note (Low)", "A4" },
+        { "F. Time Mode (High)", "Normal" }, { "Mix", "100" },
+    };
+    for (const auto& defaultText : defaults)
+        if (auto* parameter = find (*instance, defaultText.name))
+            EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), defaultText.text) << defaultText.name;
+}
+
+TEST_P (PluginHostTest, ProcessesAStereoBlock)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (kSampleRate, kBlockSize);
+
+    auto* inputGain = find (*instance, "Input Gain");
+    auto* mix = find (*instance, "Mix");
+    ASSERT_TRUE (inputGain != nullptr && mix != nullptr);
+    inputGain->setValueNotifyingHost ((-6.0f + 60.0f) / 84.0f);
+    mix->setValueNotifyingHost (0.0f);
+
+    // The gains glide over 20 ms; after that the output is the dry input at -6 dB.
+    const auto input = sine();
+    juce::AudioBuffer<float> buffer;
+    for (int block = 0; block < 6; ++block)
+    {
+        buffer = input;
+        process (*instance, buffer);
+    }
+
+    const float halfish = std::pow (10.0f, -6.0f * 0.05f);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < kBlockSize; i += 17)
+            ASSERT_NEAR (buffer.getSample (channel, i), input.getSample (channel, i) * halfish, 1.0e-4f)
+                << "channel " << channel << " sample " << i;
+}
+
+TEST_P (PluginHostTest, StateSavedFromOneInstanceRestoresIntoAnother)
+{
+    const std::pair<const char*, float> changes[] = {
+        // Values that are legal as they stand, so neither side snaps them.
+        { "Input Gain", 0.25f }, { "Mix", 0.4f }, { "F. Gain (Low)", 0.5f }, { "F. Time Division (High)", 0.2f },
+        { "High Band Active", 1.0f }, { "Pedal Tone (Mid)", 0.9f },
+    };
+
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    source->prepareToPlay (kSampleRate, kBlockSize);
+    for (const auto& [name, value] : changes)
+        if (auto* parameter = find (*source, name))
+            parameter->setValueNotifyingHost (value);
+    auto buffer = sine();
+    process (*source, buffer);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    // Prepare before restoring: JUCE's LV2 host re-creates the plug-in in prepareToPlay, and a
+    // parameter change not yet delivered by a block would override the restored state.
+    auto target = load();
+    ASSERT_NE (target, nullptr);
+    target->prepareToPlay (kSampleRate, kBlockSize);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    buffer = sine();
+    process (*target, buffer);
+
+    for (const auto& [name, value] : changes)
+    {
+        auto* restored = find (*target, name);
+        auto* original = find (*source, name);
+        ASSERT_TRUE (restored != nullptr && original != nullptr);
+        EXPECT_NEAR (restored->getValue(), original->getValue(), 1.0e-4f) << name;
+        EXPECT_NE (restored->getValue(), restored->getDefaultValue()) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          PluginHostTest,
+                          ::testing::Values (
+                              PluginFormatCase { "VST3", "VELA_VST3_BUNDLE",
+                                                 [] { return std::make_unique<juce::VST3PluginFormat>(); } },
+                              PluginFormatCase { "LV2", "VELA_LV2_BUNDLE",
+                                                 [] { return std::make_unique<juce::LV2PluginFormat>(); } }),
+                          [] (const auto& info) { return std::string (info.param.name); });
