@@ -165,6 +165,12 @@ void PresetLibrary::requestScan()
         indexer->requestScan();
 }
 
+void PresetLibrary::scanOnCallingThread()
+{
+    if (isOpen())
+        indexer->runScanOnCallingThread();
+}
+
 void PresetLibrary::poll()
 {
     const auto now = std::chrono::steady_clock::now();

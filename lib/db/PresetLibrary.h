@@ -74,6 +74,10 @@ public:
     /** Starts a background rescan when open; requests during a scan merge into one more scan. */
     void requestScan();
 
+    /** Runs one scan on the calling thread when open (command-line tools). Must not be mixed
+        with requestScan on the same library. */
+    void scanOnCallingThread();
+
     /** Notices commits made by other processes (at most every 500 ms) and raises revision()
         for them. Meant for a UI timer on one thread. */
     void poll();

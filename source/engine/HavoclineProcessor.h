@@ -3,6 +3,7 @@
 #include "engine/BandStage.h"
 #include "engine/HavoclineTheme.h"
 #include "engine/Parameters.h"
+#include "engine/SharedPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -63,6 +64,10 @@ public:
     /** Sends a change message after a state has been restored. The editor listens to re-read
         the selected band and the module orders. Message thread. */
     juce::ChangeBroadcaster stateBroadcaster;
+
+    /** The process's one preset library, shared by every processor; the last processor to go
+        destroys it, stopping and joining a running scan. Message thread. */
+    juce::SharedResourcePointer<havocline::SharedPresets> sharedPresets;
 
     /** The colour theme the editor applied last (defaults until then). Written by the editor;
         nothing in the processor reads it. Message thread. */

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace havocline
+{
+
+/** The product's per-user folder and its settings file ("settings.json"), a JSON object shared
+    by several writers (editor width, theme colours, last preset author). Every reader goes through
+    readRoot() and every writer through writeKeys(), which keeps the keys it does not set.
+    Message thread. Nothing here reports errors: a bad file reads as an empty object and a failed
+    write leaves the old file as it was. */
+class SettingsIO
+{
+public:
+    /** The product folder: the user's configuration folder (JUCE's XDG rule, which reads
+        "~/.config/user-dirs.dirs" for XDG_CONFIG_HOME and falls back to "~/.config"), then
+        "Velatone/vela-distortion". Computed, and the legacy folder migrated, on the first call
+        in the process; the cached value is returned afterwards. The folder may not exist yet. */
+    static juce::File productDir();
+
+    /** productDir() / "settings.json". */
+    static juce::File settingsFile();
+
+    /** The settings object; a new empty object when the file is missing, unreadable or does not
+        hold a JSON object. */
+    static juce::var readRoot();
+
+    /** The one write procedure of the settings file: reads the root, sets the given keys, and
+        replaces the file atomically with single-line JSON (CR LF line endings, no byte-order
+        mark), creating the product folder when needed. False when the file could not be
+        written; it then keeps its previous content. Usage: writeKeys ({ { "editorWidth", 900 } }). */
+    static bool writeKeys (const juce::NamedValueSet& values);
+
+    /** The product folder under a given configuration folder, migrating "Velatone/Havocline"
+        there when the product folder does not exist yet. Not cached (productDir() caches it). */
+    static juce::File productDirIn (const juce::File& configDir);
+
+    /** readRoot() of a given file. */
+    static juce::var readRootFrom (const juce::File& file);
+
+    /** writeKeys() on a given file. */
+    static bool writeKeysTo (const juce::File& file, const juce::NamedValueSet& values);
+
+    /** The text written for a settings object. */
+    static juce::String toSettingsText (const juce::var& root);
+
+private:
+    SettingsIO() = delete;
+};
+
+} // namespace havocline
