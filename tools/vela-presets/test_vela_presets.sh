@@ -1,0 +1,78 @@
+#!/bin/sh
+# End-to-end check of vela-presets on a folder of hand-made presets.
+# usage: test_vela_presets.sh PATH-TO-vela-presets
+set -eu
+
+tool="$1"
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+preset() { # file name author tags-json
+    mkdir -p "$(dirname "$1")"
+    cat > "$1" <<JSON
+{
+  "format": "vela-preset",
+  "formatVersion": 1,
+  "product": "vela-distortion",
+  "pluginVersion": "2026.09.170",
+  "name": "$2",
+  "author": "$3",
+  "description": "",
+  "tags": $4,
+  "data": "YWJj"
+}
+JSON
+}
+
+p="$root/presets"
+preset "$p/Lukewarm.veladistortionpreset" "Lukewarm" "" '["Pad"]'
+preset "$p/Clean.veladistortionpreset" "Clean" "Warmington" '["Bass", "Clean"]'
+preset "$p/Bright.veladistortionpreset" "Bright" "" '["Warm", "Lead"]'
+preset "$p/Warmth.veladistortionpreset" "Warmth" "" '["Bass", "Dirty"]'
+preset "$p/Cold.veladistortionpreset" "Cold" "" '["Bass", "Dirty"]'
+preset "$p/Factory/Warm Pad.veladistortionpreset" "Warm Pad" "Velatone" '["Pad"]'
+echo '{ "format": ' > "$p/Broken.veladistortionpreset"
+
+"$tool" --root "$root" scan > "$root/scan.txt"
+grep -q '^files found:  7$' "$root/scan.txt" || fail "scan counters: $(cat "$root/scan.txt")"
+grep -q "^last error:   not a preset: $p/Broken.veladistortionpreset\$" "$root/scan.txt" || fail "scan error"
+
+ranking="$("$tool" --root "$root" search warm | cut -f1 | tr '\n' '|')"
+[ "$ranking" = "Warmth|Warm Pad|Lukewarm|Clean|Bright|" ] || fail "ranking for warm: $ranking"
+
+both="$("$tool" --root "$root" search --tag bass --tag DIRTY | cut -f1 | tr '\n' '|')"
+[ "$both" = "Cold|Warmth|" ] || fail "tag filter: $both"
+
+factory="$("$tool" --root "$root" search --source factory | cut -f1)"
+[ "$factory" = "Warm Pad" ] || fail "source filter: $factory"
+
+counts="$("$tool" --root "$root" tags --tag bass | tr '\t\n' ':|')"
+[ "$counts" = "3:Bass|1:Clean|2:Dirty|" ] || fail "tag counts: $counts"
+
+"$tool" --root "$root" --json search wa --limit 2 | python3 -c 'import json,sys; rows=json.load(sys.stdin); assert [r["name"] for r in rows]==["Warmth","Warm Pad"], rows'
+"$tool" --root "$root" --json tags | python3 -c 'import json,sys; assert len(json.load(sys.stdin))==6'
+"$tool" --root "$root" --json show "$p/Warmth.veladistortionpreset" | python3 -c 'import json,sys; d=json.load(sys.stdin); assert d["dataBytes"]==3 and d["indexed"]=="user", d'
+"$tool" --root "$root" --json scan | python3 -c 'import json,sys; d=json.load(sys.stdin); assert d["filesRead"]==1 and d["presets"]==6, d'
+
+renamed="$(cd "$p" && "$tool" --root "$root" rename Cold.veladistortionpreset 'Ice: Cold?')"
+[ "$renamed" = "$p/Ice Cold.veladistortionpreset" ] || fail "rename: $renamed"
+[ ! -e "$p/Cold.veladistortionpreset" ] || fail "old file kept"
+
+if "$tool" --root "$root" rm "$p/Factory/Warm Pad.veladistortionpreset" 2> "$root/err.txt"; then fail "factory preset deleted"; fi
+grep -qx 'vela-presets: factory presets cannot be deleted' "$root/err.txt" || fail "rm error: $(cat "$root/err.txt")"
+
+"$tool" --root "$root" rm "$p/Ice Cold.veladistortionpreset"
+[ ! -e "$p/Ice Cold.veladistortionpreset" ] || fail "rm kept the file"
+[ "$("$tool" --root "$root" search ice)" = "" ] || fail "rm kept the row"
+
+if "$tool" --root "$root" show "$p/Broken.veladistortionpreset" 2> "$root/err.txt"; then fail "broken preset shown"; fi
+grep -q '^vela-presets: not valid JSON: syntax error at line 2 near: ' "$root/err.txt" || fail "show error: $(cat "$root/err.txt")"
+
+set +e
+"$tool" --root "$root" frobnicate 2> /dev/null; status=$?
+set -e
+[ "$status" -eq 2 ] || fail "usage error exit status $status"
+
+echo "vela-presets: all checks passed"
