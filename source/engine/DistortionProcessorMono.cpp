@@ -1,5 +1,7 @@
 #include "engine/DistortionProcessorMono.h"
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -188,7 +190,7 @@ float DistortionProcessorMono::applyBitCrusher (float s) const noexcept
 {
     if (bitcrushMix <= 0.0f || bits >= 16.0f)
         return s;
-    const float quantised = std::round (bitLevels * s) / bitLevels;
+    const float quantised = fastmath::roundHalfAway (bitLevels * s) / bitLevels;
     return (1.0f - bitcrushMix) * s + bitcrushMix * quantised;
 }
 
@@ -230,9 +232,22 @@ void DistortionProcessorMono::applyWavefolder (float& sample) const noexcept
     float fold = u;
     if (u > 1.0f)
     {
-        const float k = std::floor ((u + 1.0f) * 0.5f);
+        // k = floor((u + 1) / 2), the number of the reflection; below 2^30 an integer conversion does it.
+        const float half = (u + 1.0f) * 0.5f;
+        float k = 0.0f;
+        bool kIsOdd = false;
+        if (half < 1073741824.0f)
+        {
+            const int whole = static_cast<int> (half);
+            k = static_cast<float> (whole);
+            kIsOdd = (whole & 1) != 0;
+        }
+        else
+        {
+            k = std::floor (half);
+            kIsOdd = std::fmod (k, 2.0f) != 0.0f;
+        }
         const float t = u - (2.0f * k - 1.0f);
-        const bool kIsOdd = std::fmod (k, 2.0f) != 0.0f;
         fold = kIsOdd ? 1.0f - t : t - 1.0f;
     }
 
@@ -243,7 +258,7 @@ float DistortionProcessorMono::applyClipper (float s) const noexcept
 {
     float clipped = s;
     if (softClipDrive > 1.0f)
-        clipped = clampUnit (std::tanh (softClipDrive * s));
+        clipped = clampUnit (fastmath::tanh (softClipDrive * s));
     if (hardClipGain > 1.0f)
         clipped = clampUnit (clipped * hardClipGain);
     return (1.0f - clipperMix) * s + clipperMix * clipped;
@@ -295,7 +310,7 @@ float DistortionProcessorMono::applyPedal (float s) noexcept
     // Saturation branch: an asymmetric tanh between a high-pass pair and a low-pass, then the tone shelves.
     const float a1 = inputHighPass.process (s);
     const float a2 = preClipHighPass.process (a1);
-    const float a3 = std::tanh ((1.0f + 49.0f * drive) * a2 + 0.05f);
+    const float a3 = fastmath::tanh ((1.0f + 49.0f * drive) * a2 + 0.05f);
     const float a4 = postClipLowPass.process (a3);
     const float a5 = toneHighShelf.process (a4);
     const float a6 = toneLowShelf.process (a5);

@@ -128,8 +128,8 @@ void HavoclineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (numChannels > 0)
         pushToQueue (inputScopeFifo, inputScopeBuffer.data(), buffer.getReadPointer (0), numSamples);
 
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
             if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 1.0)
             {
                 hostBpm.store (*bpm, std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WorstCaseSettings.h"
 #include "engine/HavoclineProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 namespace engine_test
 {
+using engine_settings::applyWorstCase;
+
 /** Sets a parameter to @p value in its own units (dB, Hz, index, 0 or 1). */
 inline void setParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value)
 {
@@ -49,33 +52,4 @@ inline std::vector<float> channelData (const juce::AudioBuffer<float>& buffer, i
     return { data, data + buffer.getNumSamples() };
 }
 
-/** The worst case for processing: three bands, all five modules on with non-trivial settings,
-    feedback gain 0.5 at 250 ms. */
-inline void applyWorstCase (juce::AudioProcessorValueTreeState& parameters)
-{
-    setParameter (parameters, "band_low_active", 1.0f);
-    setParameter (parameters, "band_high_active", 1.0f);
-    for (auto band : kAllBands)
-    {
-        const auto id = [band] (const char* base) { return bandedID (base, band); };
-        setParameter (parameters, id (ParameterIDs::distortionMix), 0.8f);
-        setParameter (parameters, id (ParameterIDs::bits), 8.0f);
-        setParameter (parameters, id (ParameterIDs::bitcrushMix), 0.6f);
-        setParameter (parameters, id (ParameterIDs::sampleRateReduction), 3.0f);
-        setParameter (parameters, id (ParameterIDs::sampleRateReduceMix), 0.5f);
-        setParameter (parameters, id (ParameterIDs::wavefoldGain), 6.0f);
-        setParameter (parameters, id (ParameterIDs::wavefoldOffset), 0.1f);
-        setParameter (parameters, id (ParameterIDs::wavefoldSymmetry), 0.3f);
-        setParameter (parameters, id (ParameterIDs::wavefoldMix), 0.7f);
-        setParameter (parameters, id (ParameterIDs::softClipDrive), 4.0f);
-        setParameter (parameters, id (ParameterIDs::hardClipGain), 2.0f);
-        setParameter (parameters, id (ParameterIDs::clipperMix), 0.9f);
-        setParameter (parameters, id (ParameterIDs::feedbackGain), 0.5f);
-        setParameter (parameters, id (ParameterIDs::feedbackTime), 250.0f);
-        setParameter (parameters, id (ParameterIDs::pedalBlend), 0.5f);
-        setParameter (parameters, id (ParameterIDs::pedalDrive), 0.7f);
-        setParameter (parameters, id (ParameterIDs::pedalTone), 0.3f);
-        setParameter (parameters, id (ParameterIDs::pedalMix), 0.8f);
-    }
-}
 } // namespace engine_test
