@@ -3,7 +3,9 @@
 #include "engine/BandStage.h"
 #include "engine/HavoclineTheme.h"
 #include "engine/Parameters.h"
+#include "engine/PrefsIgnoredVersionStore.h"
 #include "engine/SharedPresets.h"
+#include "engine/SharedUpdateClient.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -64,6 +66,13 @@ public:
     /** Sends a change message after a state has been restored. The editor listens to re-read
         the selected band and the module orders. Message thread. */
     juce::ChangeBroadcaster stateBroadcaster;
+
+    /** The process's one update client, shared by every processor; the last processor to go
+        destroys it, stopping and joining a running check. Message thread. */
+    juce::SharedResourcePointer<havocline::SharedUpdateClient> sharedUpdateClient;
+
+    /** The update version the user chose to skip ("update_prefs.json"). Message thread. */
+    havocline::PrefsIgnoredVersionStore ignoredVersionStore;
 
     /** The process's one preset library, shared by every processor; the last processor to go
         destroys it, stopping and joining a running scan. Message thread. */

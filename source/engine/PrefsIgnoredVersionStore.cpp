@@ -1,11 +1,18 @@
 #include "engine/PrefsIgnoredVersionStore.h"
 
+#include "engine/SettingsIO.h"
+
 namespace havocline
 {
 namespace
 {
 const juce::Identifier ignoredVersionKey { "ignoredVersion" };
 } // namespace
+
+PrefsIgnoredVersionStore::PrefsIgnoredVersionStore()
+    : PrefsIgnoredVersionStore (SettingsIO::productDir().getChildFile (kFileName))
+{
+}
 
 PrefsIgnoredVersionStore::PrefsIgnoredVersionStore (juce::File fileToUse)
     : prefsFile (std::move (fileToUse))
@@ -14,13 +21,7 @@ PrefsIgnoredVersionStore::PrefsIgnoredVersionStore (juce::File fileToUse)
 
 std::string PrefsIgnoredVersionStore::load()
 {
-    if (! prefsFile.existsAsFile())
-        return {};
-
-    juce::var root;
-    if (juce::JSON::parse (prefsFile.loadFileAsString(), root).failed() || ! root.isObject())
-        return {};
-
+    const auto root = SettingsIO::readRootFrom (prefsFile);
     const auto value = root.getProperty (ignoredVersionKey, {});
     if (value.isObject() || value.isArray())
         return {};
@@ -36,11 +37,9 @@ void PrefsIgnoredVersionStore::save (const std::string& version)
     object->setProperty (ignoredVersionKey, juce::String::fromUTF8 (version.data(), static_cast<int> (version.size())));
     const juce::var root (object);
 
-    // Single-line JSON, as the settings file is written.
-    const auto text = juce::JSON::toString (root, true, 15);
-
+    // Written as the settings file is, to a temporary file that then replaces the old one.
     juce::TemporaryFile temporary (prefsFile);
-    if (temporary.getFile().replaceWithText (text, false, false, "\r\n"))
+    if (temporary.getFile().replaceWithText (SettingsIO::toSettingsText (root), false, false, "\r\n"))
         temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace havocline

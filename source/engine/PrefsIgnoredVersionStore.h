@@ -17,6 +17,9 @@ public:
     /** The file's name inside the product folder. */
     static constexpr const char* kFileName = "update_prefs.json";
 
+    /** The plug-in's store: "update_prefs.json" in SettingsIO::productDir(). */
+    PrefsIgnoredVersionStore();
+
     /** A store on the given file; its folder is created on the first save. */
     explicit PrefsIgnoredVersionStore (juce::File prefsFile);
 

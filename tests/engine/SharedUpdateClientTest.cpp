@@ -1,3 +1,5 @@
+#include "engine/HavoclineProcessor.h"
+#include "engine/SettingsIO.h"
 #include "engine/SharedUpdateClient.h"
 
 #include <gtest/gtest.h>
@@ -22,5 +24,16 @@ TEST (SharedUpdateClient, AllReferencesShareOneIdleClient)
     EXPECT_EQ (first.getReferenceCount(), 2);
     EXPECT_EQ (first->client().currentVersion(), "2026.09.170");
     EXPECT_EQ (first->client().snapshot().state, vela::ui::update::CheckState::Idle);
+}
+
+TEST (SharedUpdateClient, EveryProcessorReferencesTheSameClientAndOwnsAStore)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    HavoclineProcessor first;
+    HavoclineProcessor second;
+    EXPECT_EQ (&first.sharedUpdateClient->client(), &second.sharedUpdateClient->client());
+    EXPECT_EQ (first.sharedUpdateClient.getReferenceCount(), 2);
+    EXPECT_NE (&first.ignoredVersionStore, &second.ignoredVersionStore);
+    EXPECT_EQ (first.ignoredVersionStore.file(), havocline::SettingsIO::productDir().getChildFile ("update_prefs.json"));
 }
 } // namespace
