@@ -1,0 +1,255 @@
+// vela-render: renders an audio file through Vela Distortion, the way a host does: prepareToPlay,
+// then blocks of N samples, with the tempo reported through a play head. See kUsage for the options.
+// Errors are one line on stderr; exit status 0 done, 1 a file could not be read or written,
+// 2 wrong usage. The output appears only when complete (written to a temporary file, then renamed).
+
+#include "RenderOptions.h"
+
+#include "db/preset_file/PresetFile.h"
+#include "engine/HavoclineProcessor.h"
+#include "engine/PluginState.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr double kProgressAfterSeconds = 5.0;
+
+std::atomic<bool> interrupted { false };
+static_assert (std::atomic<bool>::is_always_lock_free, "written from a signal handler");
+
+extern "C" void onInterrupt (int) { interrupted = true; }
+
+/** Ctrl-C or a termination request stops the render at the next block, so that the temporary
+    file is removed on the way out; a second signal ends the tool at once. */
+void stopOnInterrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGINT, &action, nullptr);
+    sigaction (SIGTERM, &action, nullptr);
+}
+
+/** A failure: the text for stderr and the exit status. */
+struct Failure
+{
+    int status;
+    std::string message;
+};
+
+/** Reports the tempo given on the command line, as a playing host would. */
+class FixedTempoPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit FixedTempoPlayHead (double tempo) : bpm (tempo) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+private:
+    double bpm;
+};
+
+/** A one-line progress bar on a terminal; nothing when stderr is not one. */
+class ProgressBar
+{
+public:
+    explicit ProgressBar (bool enabled) : shown (enabled) {}
+
+    ~ProgressBar()
+    {
+        if (shown && lastPercent >= 0)
+            std::cerr << '\n';
+    }
+
+    void update (juce::int64 done, juce::int64 total)
+    {
+        const int percent = total > 0 ? static_cast<int> (done * 100 / total) : 100;
+        if (! shown || percent == lastPercent)
+            return;
+        lastPercent = percent;
+        const int filled = percent * kWidth / 100;
+        std::cerr << "\rrendering [" << std::string (static_cast<size_t> (filled), '#')
+                  << std::string (static_cast<size_t> (kWidth - filled), '.') << "] " << percent << "%" << std::flush;
+    }
+
+private:
+    static constexpr int kWidth = 40;
+    bool shown;
+    int lastPercent = -1;
+};
+
+juce::File fileFor (const std::string& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); }
+
+std::string quoted (const std::string& path) { return "'" + path + "'"; }
+
+/** Restores @p blob if it is a state of this plug-in. */
+std::optional<Failure> applyState (HavoclineProcessor& processor, const juce::MemoryBlock& blob, const std::string& what)
+{
+    if (! havocline::state::read (blob.getData(), static_cast<int> (blob.getSize())).has_value())
+        return Failure { kExitFailed, what + " holds no Vela Distortion state" };
+    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    return std::nullopt;
+}
+
+std::optional<Failure> applyStartingPoint (HavoclineProcessor& processor, const vela_render::RenderOptions& options)
+{
+    if (options.statePath.has_value())
+    {
+        juce::MemoryBlock blob;
+        if (! fileFor (*options.statePath).loadFileAsData (blob))
+            return Failure { kExitFailed, "cannot read state file " + quoted (*options.statePath) };
+        if (auto failure = applyState (processor, blob, "state file " + quoted (*options.statePath)))
+            return failure;
+    }
+
+    if (options.presetPath.has_value())
+    {
+        juce::MemoryBlock bytes;
+        if (! fileFor (*options.presetPath).loadFileAsData (bytes))
+            return Failure { kExitFailed, "cannot read preset file " + quoted (*options.presetPath) };
+        const auto decoded = vela::db::decodeVelaPreset (
+            { static_cast<const unsigned char*> (bytes.getData()), bytes.getSize() });
+        if (! decoded.success)
+            return Failure { kExitFailed, "cannot read preset file " + quoted (*options.presetPath) + ": " + decoded.error };
+        const auto& payload = decoded.document.data;
+        if (auto failure = applyState (processor, juce::MemoryBlock (payload.data(), payload.size()),
+                                       "preset file " + quoted (*options.presetPath)))
+            return failure;
+    }
+
+    if (auto error = vela_render::checkSettings (options.settings, processor))
+        return Failure { kExitUsage, *error };
+    for (const auto& setting : options.settings)
+    {
+        auto* parameter = processor.parameters.getParameter (setting.id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
+    }
+    for (const auto& [band, order] : options.orders)
+        processor.requestOrder (band, order);
+    return std::nullopt;
+}
+
+std::optional<Failure> render (const vela_render::RenderOptions& options)
+{
+    const auto input = fileFor (options.inputPath);
+    const auto output = fileFor (options.outputPath);
+    std::error_code ignored;
+    if (input == output || std::filesystem::equivalent (options.inputPath, options.outputPath, ignored))
+        return Failure { kExitUsage, "OUT must not be the input file " + quoted (options.inputPath) };
+    if (output.isDirectory())
+        return Failure { kExitUsage, "OUT " + quoted (options.outputPath) + " is a folder" };
+
+    if (! input.existsAsFile())
+        return Failure { kExitFailed, "cannot read " + quoted (options.inputPath) + ": no such file" };
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    if (reader == nullptr)
+        return Failure { kExitFailed, "cannot read " + quoted (options.inputPath) + ": not a WAV or AIFF file" };
+    const int numChannels = static_cast<int> (reader->numChannels);
+    const double sampleRate = reader->sampleRate;
+    if (numChannels < 1 || numChannels > 2)
+        return Failure { kExitFailed, "cannot render " + quoted (options.inputPath) + ": it has "
+                                          + std::to_string (numChannels) + " channels; only mono and stereo are supported" };
+    if (! (sampleRate > 0.0))
+        return Failure { kExitFailed, "cannot render " + quoted (options.inputPath) + ": it has no sample rate" };
+
+    HavoclineProcessor processor;
+    if (auto failure = applyStartingPoint (processor, options))
+        return failure;
+
+    const auto channelSet = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (channelSet);
+    layout.outputBuses.add (channelSet);
+    processor.setBusesLayout (layout);
+    processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
+    std::optional<FixedTempoPlayHead> playHead;
+    if (options.bpm.has_value())
+    {
+        playHead.emplace (*options.bpm);
+        processor.setPlayHead (&*playHead);
+    }
+    processor.prepareToPlay (sampleRate, options.blockSize);
+
+    const juce::TemporaryFile temporary (output);
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    {
+        auto stream = temporary.getFile().createOutputStream();
+        if (stream != nullptr)
+            writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels),
+                                                                 32, {}, 0));
+        if (writer == nullptr)
+            return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) };
+        stream.release(); // the writer owns it now
+    }
+
+    const auto length = reader->lengthInSamples;
+    ProgressBar progress (isatty (STDERR_FILENO) != 0 && static_cast<double> (length) > kProgressAfterSeconds * sampleRate);
+    juce::AudioBuffer<float> block (numChannels, options.blockSize);
+    juce::MidiBuffer midi;
+    for (juce::int64 position = 0; position < length; position += options.blockSize)
+    {
+        if (interrupted)
+            return Failure { kExitFailed, "interrupted; " + quoted (options.outputPath) + " was not written" };
+        const int numSamples = static_cast<int> (std::min<juce::int64> (options.blockSize, length - position));
+        block.setSize (numChannels, numSamples, false, false, true);
+        if (! reader->read (&block, 0, numSamples, position, true, numChannels > 1))
+            return Failure { kExitFailed, "cannot read " + quoted (options.inputPath) + ": the file ends early" };
+        processor.processBlock (block, midi);
+        if (! writer->writeFromAudioSampleBuffer (block, 0, numSamples))
+            return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) };
+        progress.update (position + numSamples, length);
+    }
+
+    if (! writer->flush())
+        return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) };
+    writer.reset();
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) };
+    return std::nullopt;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const auto parsed = vela_render::parseArguments ({ argv + 1, argv + argc });
+    if (! parsed.options.has_value())
+    {
+        std::cerr << "vela-render: " << parsed.error << " (see vela-render --help)\n";
+        return kExitUsage;
+    }
+    if (parsed.options->showHelp)
+    {
+        std::cout << vela_render::kUsage;
+        return kExitOk;
+    }
+
+    stopOnInterrupt();
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    if (const auto failure = render (*parsed.options))
+    {
+        std::cerr << "vela-render: " << failure->message << '\n';
+        return failure->status;
+    }
+    return kExitOk;
+}
