@@ -16,19 +16,19 @@ namespace fastmath
 inline float tanh (float x) noexcept
 {
     const float magnitude = std::abs (x);
-    if (magnitude < 0.625f)
-    {
-        const float u = x * x;
-        float p = -0.00565713518f;
-        p = p * u + 0.0205881915f;
-        p = p * u - 0.0537201077f;
-        p = p * u + 0.133311141f;
-        p = p * u - 0.333332599f;
-        p = p * u + 0.999999996f;
-        return x * p;
-    }
     if (! (magnitude < 9.0f))
         return magnitude >= 9.0f ? std::copysign (1.0f, x) : x;
+
+    // Both pieces are computed and one is picked, which is cheaper than a branch that audio
+    // crossing 0.625 would keep mispredicting.
+    const float u = x * x;
+    float small = -0.00565713518f;
+    small = small * u + 0.0205881915f;
+    small = small * u - 0.0537201077f;
+    small = small * u + 0.133311141f;
+    small = small * u - 0.333332599f;
+    small = small * u + 0.999999996f;
+    small *= x;
 
     const float exponent = 2.88539008f * magnitude; // 2|x| log2(e), below 26
     const int whole = static_cast<int> (exponent + 0.5f);
@@ -43,20 +43,20 @@ inline float tanh (float x) noexcept
     const std::uint32_t scaleBits = static_cast<std::uint32_t> (whole + 127) << 23;
     float scale;
     std::memcpy (&scale, &scaleBits, sizeof scale);
-    return std::copysign (1.0f - 2.0f / (p * scale + 1.0f), x);
+    const float large = std::copysign (1.0f - 2.0f / (p * scale + 1.0f), x);
+
+    return magnitude < 0.625f ? small : large;
 }
 
-/** std::round (halves away from zero), without the library call. */
+/** std::round (halves away from zero), without the library call and without branches on the value:
+    the whole part plus the whole part of twice the (exact) remainder. */
 inline float roundHalfAway (float value) noexcept
 {
     if (! (std::abs (value) < 8388608.0f)) // already whole (or not a number)
         return value;
-    float whole = static_cast<float> (static_cast<int> (value));
-    const float rest = value - whole; // exact
-    if (rest >= 0.5f)
-        whole += 1.0f;
-    else if (rest <= -0.5f)
-        whole -= 1.0f;
-    return whole;
+    const float whole = static_cast<float> (static_cast<int> (value));
+    const float rest = value - whole;
+    return whole + static_cast<float> (static_cast<int> (rest + rest));
 }
+
 } // namespace fastmath
