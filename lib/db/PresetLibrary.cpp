@@ -138,6 +138,9 @@ bool PresetLibrary::open()
     if (! database.open (configuration.databasePath, { false, 5000, true, true }))
         return false;
 
+    // A page cache large enough for an index of 100,000 presets keeps searches off the disk.
+    database.exec ("PRAGMA cache_size=-16384");
+
     if (! registerNormFunction (database) || ! store.initSchema (configuration.pluginVersion))
     {
         database.close();

@@ -3,6 +3,7 @@
 #include "db/PathText.h"
 #include "db/SearchNormalization.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -119,6 +120,29 @@ std::string joined (const std::vector<std::string>& parts, std::string_view sepa
         result += (i == 0 ? std::string() : std::string (separator)) + parts[i];
 
     return result;
+}
+
+// Number of code points of valid UTF-8 text; -1 when the text is not valid UTF-8.
+int codePointCount (std::string_view text)
+{
+    int count = 0;
+
+    for (std::size_t i = 0; i < text.size(); ++count)
+    {
+        const auto lead = static_cast<unsigned char> (text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+
+        if (length == 0 || i + length > text.size())
+            return -1;
+
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char> (text[i + k]) & 0xC0) != 0x80)
+                return -1;
+
+        i += length;
+    }
+
+    return count;
 }
 
 // Binds texts from index onwards and returns the next free index.
@@ -363,6 +387,33 @@ void PresetStore::loadTags (PresetRow& row)
         row.tags.push_back (statement.text (0));
 }
 
+void PresetStore::loadTagsOfAll (std::vector<PresetRow>& rows)
+{
+    if (rows.empty())
+        return;
+
+    // One query for the tags of every row (a JSON array of their ids) instead of one per row.
+    std::unordered_map<std::int64_t, PresetRow*> rowOfId;
+    std::string ids;
+
+    for (auto& row : rows)
+    {
+        row.tags.clear();
+        rowOfId.emplace (row.id, &row);
+        ids += (ids.empty() ? "[" : ",") + std::to_string (row.id);
+    }
+
+    ids += "]";
+
+    auto statement = db.prepare ("SELECT preset_id, tag FROM preset_tags WHERE preset_id IN (SELECT value FROM json_each(?)) "
+                                 "ORDER BY preset_id, tag COLLATE NOCASE");
+    statement.bind (1, std::string_view (ids));
+
+    while (statement.step())
+        if (const auto found = rowOfId.find (statement.int64 (0)); found != rowOfId.end())
+            found->second->tags.push_back (statement.text (1));
+}
+
 std::unordered_map<std::string, FileStamp> PresetStore::cachedStamps (std::string_view root)
 {
     auto statement = db.prepare ("SELECT path, mtime, size_bytes FROM presets WHERE product = ? AND root = ?");
@@ -401,16 +452,33 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
     MatchSql match;
 
     const auto terms = splitAndNormalizeTerms (query.text);
-    const bool useIndex = termsUseFullTextIndex (terms);
-    const std::string table = useIndex ? "fts." : "p.";
+    const bool useIndex = termsUseFullTextIndex (terms)
+                       && std::all_of (terms.begin(), terms.end(), [] (const std::string& term) {
+                              return codePointCount (term) >= static_cast<int> (kMinIndexedTermBytes);
+                          });
 
     match.from = useIndex ? "presets_fts fts JOIN presets p ON p.id = fts.rowid" : "presets p";
     match.where = "WHERE p.product = ?";
     match.whereParams.push_back (productSlug);
 
+    // The trigram index narrows the rows to those holding every term somewhere (a phrase of three
+    // or more characters is a substring match there); the LIKE conditions below then decide
+    // exactly as on the plain table. LIKE alone on the index's columns would not use it when the
+    // three columns are OR-ed, and would scan every row of the index instead.
+    if (useIndex)
+    {
+        std::vector<std::string> phrases;
+
+        for (const auto& term : terms)
+            phrases.push_back ("\"" + term + "\""); // normal forms hold no quote
+
+        match.where += " AND fts.presets_fts MATCH ?";
+        match.whereParams.push_back (joined (phrases, " "));
+    }
+
     for (const auto& term : terms)
     {
-        match.where += " AND (" + table + "name_norm LIKE ? OR " + table + "author_norm LIKE ? OR " + table + "tags_norm LIKE ?)";
+        match.where += " AND (p.name_norm LIKE ? OR p.author_norm LIKE ? OR p.tags_norm LIKE ?)";
         const auto pattern = "%" + term + "%";
         match.whereParams.insert (match.whereParams.end(), 3, pattern);
     }
@@ -476,9 +544,7 @@ std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
             rows.push_back (readRow (statement));
     }
 
-    for (auto& row : rows)
-        loadTags (row);
-
+    loadTagsOfAll (rows);
     return rows;
 }
 

@@ -110,6 +110,8 @@ public:
     std::optional<PresetRow> byPath (std::string_view path);
     /** Replaces row.tags with the stored tags of row.id. */
     void loadTags (PresetRow& row);
+    /** loadTags for every row, in one query. */
+    void loadTagsOfAll (std::vector<PresetRow>& rows);
 
     /** Path → stamp of every row indexed under a root. */
     std::unordered_map<std::string, FileStamp> cachedStamps (std::string_view root);

@@ -164,6 +164,15 @@ TEST_F (PresetStoreTest, ShortTermsScanAndLongTermsUseTheTrigramIndex)
 
     EXPECT_EQ (names (textQuery ("tape fuzz")), Names {});
     EXPECT_EQ (names (textQuery ("%")), (Names { "Fuzz", "Tape Echo" })); // punctuation only: no terms
+
+    // Non-ASCII letters keep their case: the index narrows, the LIKE conditions decide.
+    add (row ("\xC3\x89" "clair"));
+    EXPECT_EQ (store.buildMatch (textQuery ("\xC3\x89" "cl")).from, "presets_fts fts JOIN presets p ON p.id = fts.rowid");
+    EXPECT_EQ (names (textQuery ("\xC3\x89" "cl")), Names { "\xC3\x89" "clair" });
+    EXPECT_EQ (names (textQuery ("\xC3\xA9" "cl")), Names {});
+    // Three bytes but two characters: too short for trigrams, so the plain table answers.
+    EXPECT_EQ (store.buildMatch (textQuery ("\xC3\x89" "c")).from, "presets p");
+    EXPECT_EQ (names (textQuery ("\xC3\x89" "c")), Names { "\xC3\x89" "clair" });
 }
 
 TEST_F (PresetStoreTest, RankingPutsNameStartsFirstThenNameHitsThenAuthorsAndTags)
