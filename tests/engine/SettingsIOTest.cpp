@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using havocline::SettingsIO;
 
@@ -50,7 +51,7 @@ TEST (SettingsIO, AnythingButAnObjectReadsAsEmptyAndIsReplaced)
 
     for (const char* content : { "[1, 2]", "\"bare\"", "{ broken", "", "\xEF\xBB\xBF garbage" })
     {
-        ASSERT_TRUE (file.replaceWithText (content));
+        ASSERT_TRUE (file.replaceWithData (content, std::strlen (content)));
         const auto root = SettingsIO::readRootFrom (file);
         ASSERT_NE (root.getDynamicObject(), nullptr) << content;
         EXPECT_EQ (root.getDynamicObject()->getProperties().size(), 0) << content;

@@ -90,8 +90,11 @@ TEST_F (SharedPresetsTest, ReleasingTheLastReferenceStopsARunningScan)
         ASSERT_TRUE (eventually ([&] { return holder->library().scanStatus().filesFound > 0; }));
     }
 
+    // The scan ended with the holder (its destructor joined the worker and closed the index);
+    // a new holder opens the same index at once.
     juce::SharedResourcePointer<SharedPresets> later;
-    EXPECT_FALSE (later->library().scanStatus().scanning);
+    EXPECT_FALSE (later->opened);
+    EXPECT_TRUE (later->openOncePerProcess());
 }
 
 TEST_F (SharedPresetsTest, FailedOpenIsRememberedAndNotRetried)
@@ -108,6 +111,7 @@ TEST_F (SharedPresetsTest, FailedOpenIsRememberedAndNotRetried)
 
 TEST_F (SharedPresetsTest, EveryProcessorReferencesTheSameLibrary)
 {
+    const juce::ScopedJuceInitialiser_GUI juce;
     auto first = std::make_unique<HavoclineProcessor>();
     auto second = std::make_unique<HavoclineProcessor>();
     EXPECT_EQ (&first->sharedPresets->library(), &second->sharedPresets->library());
