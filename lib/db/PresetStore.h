@@ -66,7 +66,9 @@ public:
     /** Schema version this code creates and reads. */
     static constexpr std::int32_t kSchemaVersion = 1;
 
-    /** Fragments of a query, as built by buildMatch. Everything variable is a bound parameter. */
+    /** Fragments of a query, as built by buildMatch. Everything variable is a bound parameter.
+        When every term has three or more characters, `from` joins the trigram index and `where`
+        narrows with one MATCH of the quoted terms before the per-term LIKE conditions. */
     struct MatchSql
     {
         std::string from;
