@@ -32,6 +32,7 @@ import subprocess
 import sys
 import threading
 import time
+import warnings
 
 LIFETIME_SECONDS = 300
 HANG_SECONDS = 20
@@ -148,6 +149,7 @@ def serve(listener, context):
 def listen(work, name, legacy=False):
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     if legacy:
+        warnings.simplefilter("ignore", DeprecationWarning)
         context.minimum_version = ssl.TLSVersion.TLSv1_1
         context.maximum_version = ssl.TLSVersion.TLSv1_1
         context.set_ciphers("DEFAULT:@SECLEVEL=0")
