@@ -16,8 +16,8 @@ deps:
 	scripts/install-deps.sh
 
 release:
-	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE_DIR)
+	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) --target vela_release_artefacts
 
 test: deps
 	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
@@ -26,7 +26,7 @@ test: deps
 	cd $(TEST_DIR) && ctest --output-on-failure --timeout 900
 
 bench: deps
-	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) --target vela_benchmarks
 	scripts/run-benchmarks.sh $(RELEASE_DIR)
 

@@ -60,10 +60,10 @@ function(vela_add_benchmark name)
 endfunction()
 
 # vela_add_tool(NAME SOURCES src... [LIBS lib...])
-# A command-line tool in <build>/tools, installed to ~/.local/bin by `make install`.
+# A command-line tool in <build>/bin, installed to ~/.local/bin by `make install`.
 function(vela_add_tool name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} vela::warnings)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 endfunction()

@@ -31,8 +31,8 @@ install)
     echo "Installed $lv2_dir/$bundle.lv2"
     echo "Installed $bin_dir/vela-distortion"
     for tool in "${tools[@]}"; do
-        if [ -x "$build/tools/$tool" ]; then
-            install -m 755 "$build/tools/$tool" "$bin_dir/$tool"
+        if [ -x "$build/bin/$tool" ]; then
+            install -m 755 "$build/bin/$tool" "$bin_dir/$tool"
             echo "Installed $bin_dir/$tool"
         fi
     done
