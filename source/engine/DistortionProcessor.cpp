@@ -65,8 +65,7 @@ void DistortionProcessor::connectAPVTS (juce::AudioProcessorValueTreeState& para
 
 void DistortionProcessor::prepare (double sampleRate)
 {
-    left.init (static_cast<float> (sampleRate));
-    right.init (static_cast<float> (sampleRate));
+    engine.init (static_cast<float> (sampleRate));
 
     for (int index = 0; index < numSmoothed; ++index)
     {
@@ -83,17 +82,16 @@ void DistortionProcessor::prepare (double sampleRate)
     }
 
     lastFeedbackMode = -1;
-    dcPreviousInput = {};
-    dcPreviousOutput = {};
+    dcPreviousInput = lanes::Stereo {};
+    dcPreviousOutput = lanes::Stereo {};
     dcCoefficient = 1.0f - kTwoPiTwentyHz / static_cast<float> (sampleRate);
 }
 
 void DistortionProcessor::reset() noexcept
 {
-    left.clear();
-    right.clear();
-    dcPreviousInput = {};
-    dcPreviousOutput = {};
+    engine.clear();
+    dcPreviousInput = lanes::Stereo {};
+    dcPreviousOutput = lanes::Stereo {};
 }
 
 void DistortionProcessor::requestOrder (const ModuleOrder& order) noexcept
@@ -111,25 +109,25 @@ float DistortionProcessor::currentEngineValue (int index) const noexcept
 {
     switch (index)
     {
-        case mixIndex: return left.getMix();
-        case bitsIndex: return left.getBits();
-        case bitcrushMixIndex: return left.getBitcrushMix();
-        case sampleRateReductionIndex: return left.getSampleRateReduction();
-        case sampleRateReduceMixIndex: return left.getSampleRateReduceMix();
-        case wavefoldGainIndex: return left.getWavefoldGain();
-        case wavefoldOffsetIndex: return left.getWavefoldOffset();
-        case wavefoldSymmetryIndex: return left.getWavefoldSymmetry();
-        case wavefoldMixIndex: return left.getWavefoldMix();
-        case softClipDriveIndex: return left.getSoftClipDrive();
-        case hardClipGainIndex: return left.getHardClipGain();
-        case clipperMixIndex: return left.getClipperMix();
+        case mixIndex: return engine.getMix();
+        case bitsIndex: return engine.getBits();
+        case bitcrushMixIndex: return engine.getBitcrushMix();
+        case sampleRateReductionIndex: return engine.getSampleRateReduction();
+        case sampleRateReduceMixIndex: return engine.getSampleRateReduceMix();
+        case wavefoldGainIndex: return engine.getWavefoldGain();
+        case wavefoldOffsetIndex: return engine.getWavefoldOffset();
+        case wavefoldSymmetryIndex: return engine.getWavefoldSymmetry();
+        case wavefoldMixIndex: return engine.getWavefoldMix();
+        case softClipDriveIndex: return engine.getSoftClipDrive();
+        case hardClipGainIndex: return engine.getHardClipGain();
+        case clipperMixIndex: return engine.getClipperMix();
         // The engine holds the loop gain; the smoother works on the parameter's scale.
-        case feedbackGainIndex: return feedback::gainForLoopGain (left.getFeedbackGain());
-        case feedbackTimeIndex: return left.getFeedbackTime();
-        case pedalBlendIndex: return left.getPedalBlend();
-        case pedalDriveIndex: return left.getPedalDrive();
-        case pedalToneIndex: return left.getPedalTone();
-        case pedalMixIndex: return left.getPedalMix();
+        case feedbackGainIndex: return feedback::gainForLoopGain (engine.getFeedbackGain());
+        case feedbackTimeIndex: return engine.getFeedbackTime();
+        case pedalBlendIndex: return engine.getPedalBlend();
+        case pedalDriveIndex: return engine.getPedalDrive();
+        case pedalToneIndex: return engine.getPedalTone();
+        case pedalMixIndex: return engine.getPedalMix();
         default: return 0.0f;
     }
 }
@@ -138,37 +136,33 @@ void DistortionProcessor::writeValue (int index, float value) noexcept
 {
     if (index >= firstLevelIndex)
     {
-        left.moduleLevels[(size_t) (index - firstLevelIndex)] = value;
-        right.moduleLevels[(size_t) (index - firstLevelIndex)] = value;
+        engine.moduleLevels[(size_t) (index - firstLevelIndex)] = value;
         return;
     }
 
-    for (auto* engine : { &left, &right })
+    switch (index)
     {
-        switch (index)
-        {
-            case mixIndex: engine->setMix (value); break;
-            case bitsIndex: engine->setBits (value); break;
-            case bitcrushMixIndex: engine->setBitcrushMix (value); break;
-            case sampleRateReductionIndex: engine->setSampleRateReduction (value); break;
-            case sampleRateReduceMixIndex: engine->setSampleRateReduceMix (value); break;
-            case wavefoldGainIndex: engine->setWavefoldGain (value); break;
-            case wavefoldOffsetIndex: engine->setWavefoldOffset (value); break;
-            case wavefoldSymmetryIndex: engine->setWavefoldSymmetry (value); break;
-            case wavefoldMixIndex: engine->setWavefoldMix (value); break;
-            case softClipDriveIndex: engine->setSoftClipDrive (value); break;
-            case hardClipGainIndex: engine->setHardClipGain (value); break;
-            case clipperMixIndex: engine->setClipperMix (value); break;
-            case feedbackGainIndex: engine->setFeedbackGain (value); break;
-            case feedbackTimeIndex: engine->setFeedbackTime (value); break;
-            case inputGainIndex: engine->setInputGain (value); break;
-            case outputGainIndex: engine->setOutputGain (value); break;
-            case pedalBlendIndex: engine->setPedalBlend (value); break;
-            case pedalDriveIndex: engine->setPedalDrive (value); break;
-            case pedalToneIndex: engine->setPedalTone (value); break;
-            case pedalMixIndex: engine->setPedalMix (value); break;
-            default: break;
-        }
+        case mixIndex: engine.setMix (value); break;
+        case bitsIndex: engine.setBits (value); break;
+        case bitcrushMixIndex: engine.setBitcrushMix (value); break;
+        case sampleRateReductionIndex: engine.setSampleRateReduction (value); break;
+        case sampleRateReduceMixIndex: engine.setSampleRateReduceMix (value); break;
+        case wavefoldGainIndex: engine.setWavefoldGain (value); break;
+        case wavefoldOffsetIndex: engine.setWavefoldOffset (value); break;
+        case wavefoldSymmetryIndex: engine.setWavefoldSymmetry (value); break;
+        case wavefoldMixIndex: engine.setWavefoldMix (value); break;
+        case softClipDriveIndex: engine.setSoftClipDrive (value); break;
+        case hardClipGainIndex: engine.setHardClipGain (value); break;
+        case clipperMixIndex: engine.setClipperMix (value); break;
+        case feedbackGainIndex: engine.setFeedbackGain (value); break;
+        case feedbackTimeIndex: engine.setFeedbackTime (value); break;
+        case inputGainIndex: engine.setInputGain (value); break;
+        case outputGainIndex: engine.setOutputGain (value); break;
+        case pedalBlendIndex: engine.setPedalBlend (value); break;
+        case pedalDriveIndex: engine.setPedalDrive (value); break;
+        case pedalToneIndex: engine.setPedalTone (value); break;
+        case pedalMixIndex: engine.setPedalMix (value); break;
+        default: break;
     }
 }
 
@@ -227,7 +221,7 @@ void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexce
     const auto requested = requestedOrder.load (std::memory_order_relaxed);
     if (requested != appliedOrder.load (std::memory_order_relaxed))
     {
-        left.moduleOrder = right.moduleOrder = unpackModuleOrder (requested);
+        engine.moduleOrder = unpackModuleOrder (requested);
         appliedOrder.store (requested, std::memory_order_relaxed);
     }
 
@@ -275,17 +269,23 @@ void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexce
             }
         }
 
-        const float leftOut = left.processSample (leftSamples[sample]);
-        leftSamples[sample] = leftOut - dcPreviousInput[0] + dcCoefficient * dcPreviousOutput[0];
-        dcPreviousInput[0] = leftOut;
-        dcPreviousOutput[0] = leftSamples[sample];
-
+        // DC blocker: out = y - previous y + coefficient x previous out, per channel.
+        lanes::Stereo out {};
         if (rightSamples != nullptr)
         {
-            const float rightOut = right.processSample (rightSamples[sample]);
-            rightSamples[sample] = rightOut - dcPreviousInput[1] + dcCoefficient * dcPreviousOutput[1];
-            dcPreviousInput[1] = rightOut;
-            dcPreviousOutput[1] = rightSamples[sample];
+            const auto y = engine.processSample (lanes::Stereo { leftSamples[sample], rightSamples[sample], 0.0f, 0.0f });
+            out = y - dcPreviousInput + dcCoefficient * dcPreviousOutput;
+            dcPreviousInput = y;
+            dcPreviousOutput = out;
+            rightSamples[sample] = out[1];
         }
+        else
+        {
+            const float y = engine.processFirstLane (leftSamples[sample])[0];
+            out[0] = y - dcPreviousInput[0] + dcCoefficient * dcPreviousOutput[0];
+            dcPreviousInput[0] = y;
+            dcPreviousOutput[0] = out[0];
+        }
+        leftSamples[sample] = out[0];
     }
 }

@@ -33,8 +33,8 @@ bool isModuleOrderPermutation (const ModuleOrder& order) noexcept;
 /** The band chain: processes one frequency band in stereo.
 
     Reads its band's parameters once per block, smooths every value linearly over 50 ms and
-    feeds the values per sample into two mono engines (left, right), then removes DC from each
-    output. The module order is handed over from the message thread as one 64-bit word and
+    feeds the values per sample into the engines of the left and right channel (processed together,
+    as the two lanes of one stereo engine), then removes DC from each output. The module order is handed over from the message thread as one 64-bit word and
     applied at the start of the next block, to both channels at once.
 
     connectAPVTS and prepare run while no block is processed; processBlock, reset and setTempo on
@@ -73,7 +73,7 @@ public:
     ModuleOrder getRequestedOrder() const noexcept;
 
     /** The smoothed feedback delay time (ms) last handed to the engines. Audio thread. */
-    float getFeedbackTimeMs() const noexcept { return left.getFeedbackTime(); }
+    float getFeedbackTimeMs() const noexcept { return engine.getFeedbackTime(); }
 
 private:
     /** The smoothed values, in processing order. */
@@ -110,7 +110,8 @@ private:
     void writeValue (int index, float value) noexcept;
     float currentEngineValue (int index) const noexcept;
 
-    DistortionProcessorMono left, right;
+    /** Both channels' engines: left in lane 0, right in lane 1. */
+    DistortionProcessorStereo engine;
     std::array<Smoother, numSmoothed> smoothers;
 
     /** Raw parameter values, indexed like the smoothers (null when missing), plus the feedback-time ones. */
@@ -124,7 +125,7 @@ private:
     double tempoBpm = 120.0;
     int lastFeedbackMode = -1;
 
-    std::array<float, 2> dcPreviousInput {}, dcPreviousOutput {};
+    lanes::Stereo dcPreviousInput {}, dcPreviousOutput {};
     float dcCoefficient = 1.0f;
 
     std::atomic<std::uint64_t> requestedOrder { packModuleOrder (kDefaultModuleOrder) };

@@ -12,87 +12,70 @@ constexpr float kEnvelopeThreshold = 0.0001f;
 constexpr float kCoefficientTolerance = 0.001f;
 constexpr float kShortedToneCornerHz = 338627.5f;
 constexpr float kToneRcSeconds = 2.0f * kPi * 100000.0f * 4.7e-9f;
-
-/** A first-order section: b1 = -b0 for a high-pass, b1 = b0 for a low-pass. */
-void setFirstOrder (DistortionProcessorMono::FilterSection& section, float b0, float b1, float a1) noexcept
-{
-    section.b0 = b0;
-    section.b1 = b1;
-    section.b2 = 0.0f;
-    section.a1 = a1;
-    section.a2 = 0.0f;
-}
-
-/** First-order bilinear low-pass with K = fs / (pi x corner); states cleared. */
-void setLowPass (DistortionProcessorMono::FilterSection& section, float sampleRate, float cornerHz) noexcept
-{
-    const float k = sampleRate / (kPi * cornerHz);
-    const float b = 1.0f / (1.0f + k);
-    setFirstOrder (section, b, b, (1.0f - k) / (1.0f + k));
-    section.clearState();
-}
-
-/** First-order high-pass from c = fs / (2 pi corner). */
-void setHighPass (DistortionProcessorMono::FilterSection& section, float c) noexcept
-{
-    const float b0 = c / (1.0f + c);
-    setFirstOrder (section, b0, -b0, (1.0f - c) / (1.0f + c));
-}
-
-float clampUnit (float value) noexcept { return std::clamp (value, -1.0f, 1.0f); }
+constexpr float kLargestExactFold = 1073741824.0f; // 2^30: below it the fold number fits an int
 } // namespace
 
-void DistortionProcessorMono::init (float newSampleRate)
+using lanes::select;
+using lanes::splat;
+
+template <typename Sample>
+void DistortionEngine<Sample>::init (float newSampleRate)
 {
     const float fs = newSampleRate;
-    holdCounter = heldSample = 0.0f;
-    bitLevels = std::pow (2.0f, bits - 1.0f);
+    setBits (bits);
     delaySampleRate = fs;
     sampleRate = fs;
 
-    delayLine.assign (static_cast<size_t> (static_cast<int> (4.0f * fs) + 2), 0.0f);
-    writeIndex = 0;
+    for (auto& line : delayLines)
+        line.assign (static_cast<size_t> (static_cast<int> (4.0f * fs) + 2), 0.0f);
+    writeIndices = {};
 
     envelopeDecay = std::exp (-1.0f / (0.008f * fs));
     gateCoefficient = 1.0f - std::exp (-1.0f / (0.002f * fs));
 
+    const auto setHighPass = [this] (Section section, float c)
+    {
+        const float b0 = c / (1.0f + c);
+        coefficients[section] = { b0, -b0, 0.0f, (1.0f - c) / (1.0f + c), 0.0f };
+    };
     const float cA = fs / 125.663712f;
     const float cB = fs / 9424.77832f;
     const float cC = fs / 892.212341f;
     setHighPass (inputHighPass, cA);
     setHighPass (preClipHighPass, cB);
     const float lowPassGain = 1.0f / (1.0f + cB);
-    setFirstOrder (postClipLowPass, lowPassGain, lowPassGain, (1.0f - cB) / (1.0f + cB));
+    coefficients[postClipLowPass] = { lowPassGain, lowPassGain, 0.0f, (1.0f - cB) / (1.0f + cB), 0.0f };
     setHighPass (opAmpHighPass, cC);
 
-    for (auto* section : { &inputHighPass, &preClipHighPass, &postClipLowPass, &opAmpHighPass, &toneHighShelf,
-                           &toneLowShelf, &driveLowPass, &toneLowPass })
-        section->clearState();
-    slewOutput = 0.0f;
+    // Everything but the envelope follower starts from zero.
+    const auto envelope = state.envelope;
+    const auto gate = state.gate;
+    state = {};
+    state.envelope = envelope;
+    state.gate = gate;
     slewLimit = 300000.0f / fs;
-
     lastShelfTone = lastDrive = lastToneLowPassTone = -999.0f;
 }
 
-void DistortionProcessorMono::clear() noexcept
+template <typename Sample>
+void DistortionEngine<Sample>::clear() noexcept
 {
-    holdCounter = heldSample = 0.0f;
-    writeIndex = 0;
-    envelope = gate = 0.0f;
-    for (auto* section : { &inputHighPass, &preClipHighPass, &postClipLowPass, &toneHighShelf, &toneLowShelf,
-                           &opAmpHighPass, &driveLowPass, &toneLowPass })
-        section->clearState();
-    slewOutput = 0.0f;
-    std::fill (delayLine.begin(), delayLine.end(), 0.0f);
+    state = {};
+    writeIndices = {};
+    for (auto& line : delayLines)
+        std::fill (line.begin(), line.end(), 0.0f);
 }
 
-void DistortionProcessorMono::setBits (float value) noexcept
+template <typename Sample>
+void DistortionEngine<Sample>::setBits (float value) noexcept
 {
     bits = value;
     bitLevels = std::pow (2.0f, value - 1.0f);
+    bitStep = 1.0f / bitLevels;
 }
 
-float DistortionProcessorMono::toneLowPassCornerHz (float tone, float fs) noexcept
+template <typename Sample>
+float DistortionEngine<Sample>::toneLowPassCornerHz (float tone, float fs) noexcept
 {
     const float resistance = 1.0f - tone;
     float corner;
@@ -106,25 +89,56 @@ float DistortionProcessorMono::toneLowPassCornerHz (float tone, float fs) noexce
     return std::max (corner, 1.0f);
 }
 
-float DistortionProcessorMono::driveLowPassCornerHz (float drive) noexcept
+template <typename Sample>
+float DistortionEngine<Sample>::driveLowPassCornerHz (float drive) noexcept
 {
     return std::max (1.0f, 300000.0f / (1.0f + 2128.0f * drive));
 }
 
 //==============================================================================
-float DistortionProcessorMono::processSample (float x) noexcept
+template <typename Sample>
+Sample DistortionEngine<Sample>::processSample (Sample x) noexcept
 {
-    const float xi = inputGain * x;
+    return step (x, kLanes);
+}
+
+template <typename Sample>
+Sample DistortionEngine<Sample>::processFirstLane (float x) noexcept
+{
+    Sample input {};
+    lanes::setLane (input, 0, x);
+    if constexpr (kLanes == 1)
+    {
+        return step (input, 1);
+    }
+    else
+    {
+        const auto kept = state;
+        const Sample result = step (input, 1);
+        const lanes::Mask<Sample> firstLane { -1, 0, 0, 0 };
+        auto* now = reinterpret_cast<Sample*> (&state);
+        const auto* before = reinterpret_cast<const Sample*> (&kept);
+        static_assert (sizeof (ChannelState) % sizeof (Sample) == 0);
+        for (size_t index = 0; index < sizeof (ChannelState) / sizeof (Sample); ++index)
+            now[index] = select (firstLane, now[index], before[index]);
+        return result;
+    }
+}
+
+template <typename Sample>
+Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
+{
+    const Sample xi = inputGain * x;
     if (mix <= 0.0f)
         return xi * outputGain;
 
-    const float delayed = feedbackGain > 0.0f && ! delayLine.empty() ? readDelayLine() : 0.0f;
+    const Sample delayed = feedbackGain > 0.0f && ! delayLines[0].empty() ? readDelayLines() : splat<Sample> (0.0f);
 
-    envelope = std::max (envelope * envelopeDecay, std::abs (xi));
-    const float gateTarget = envelope > kEnvelopeThreshold ? 1.0f : 0.0f;
-    gate += (gateTarget - gate) * gateCoefficient;
+    state.envelope = lanes::maximum (state.envelope * envelopeDecay, lanes::abs (xi));
+    const Sample gateTarget = select (splat<Sample> (kEnvelopeThreshold) < state.envelope, splat<Sample> (1.0f), splat<Sample> (0.0f));
+    state.gate += (gateTarget - state.gate) * gateCoefficient;
 
-    float s = xi + feedbackGain * delayed * gate;
+    Sample s = xi + feedbackGain * delayed * state.gate;
 
     for (const auto module : moduleOrder)
     {
@@ -134,7 +148,7 @@ float DistortionProcessorMono::processSample (float x) noexcept
         if (level <= 0.0f)
             continue;
 
-        float y = s;
+        Sample y = s;
         switch (static_cast<Module> (module))
         {
             case Module::BitCrusher: y = applyBitCrusher (s); break;
@@ -143,22 +157,27 @@ float DistortionProcessorMono::processSample (float x) noexcept
             case Module::Clipper: y = applyClipper (s); break;
             case Module::Pedal: y = applyPedal (s); break;
         }
-        s = s + (y - s) * level;
+        s = level >= 1.0f ? y : s + (y - s) * level;
     }
 
-    if (! delayLine.empty())
+    for (int channel = 0; channel < lanesToWrite; ++channel)
     {
-        delayLine[static_cast<size_t> (writeIndex)] = s;
-        if (++writeIndex >= static_cast<int> (delayLine.size()))
+        auto& line = delayLines[(size_t) channel];
+        if (line.empty())
+            continue;
+        auto& writeIndex = writeIndices[(size_t) channel];
+        line[static_cast<size_t> (writeIndex)] = lanes::lane (s, channel);
+        if (++writeIndex >= static_cast<int> (line.size()))
             writeIndex = 0;
     }
 
     return (mix * s + (1.0f - mix) * xi) * outputGain;
 }
 
-float DistortionProcessorMono::readDelayLine() const noexcept
+template <typename Sample>
+Sample DistortionEngine<Sample>::readDelayLines() const noexcept
 {
-    const int size = static_cast<int> (delayLine.size());
+    const int size = static_cast<int> (delayLines[0].size());
     const float delaySamples = feedbackTime * delaySampleRate / 1000.0f;
 
     int whole = 1;
@@ -177,94 +196,106 @@ float DistortionProcessorMono::readDelayLine() const noexcept
         whole = size - 2;
     }
 
-    int newer = writeIndex - whole;
-    if (newer < 0)
-        newer += size;
-    const int older = newer == 0 ? size - 1 : newer - 1;
+    Sample newerSamples {}, olderSamples {};
+    for (int channel = 0; channel < kLanes; ++channel)
+    {
+        int newer = writeIndices[(size_t) channel] - whole;
+        if (newer < 0)
+            newer += size;
+        const int older = newer == 0 ? size - 1 : newer - 1;
+        const auto& line = delayLines[(size_t) channel];
+        lanes::setLane (newerSamples, channel, line[static_cast<size_t> (newer)]);
+        lanes::setLane (olderSamples, channel, line[static_cast<size_t> (older)]);
+    }
+    return fraction * olderSamples + (1.0f - fraction) * newerSamples;
+}
 
-    return fraction * delayLine[static_cast<size_t> (older)] + (1.0f - fraction) * delayLine[static_cast<size_t> (newer)];
+template <typename Sample>
+Sample DistortionEngine<Sample>::filter (Section section, Sample x) noexcept
+{
+    const auto& c = coefficients[section];
+    auto& z1 = state.filterStates[2 * section];
+    auto& z2 = state.filterStates[2 * section + 1];
+    const Sample y = c.b0 * x + z1;
+    z1 = c.b1 * x - c.a1 * y + z2;
+    z2 = c.b2 * x - c.a2 * y;
+    return y;
+}
+
+template <typename Sample>
+void DistortionEngine<Sample>::clearFilter (Section section) noexcept
+{
+    state.filterStates[2 * section] = state.filterStates[2 * section + 1] = Sample {};
 }
 
 //==============================================================================
-float DistortionProcessorMono::applyBitCrusher (float s) const noexcept
+template <typename Sample>
+Sample DistortionEngine<Sample>::applyBitCrusher (Sample s) const noexcept
 {
     if (bitcrushMix <= 0.0f || bits >= 16.0f)
         return s;
-    const float quantised = fastmath::roundHalfAway (bitLevels * s) / bitLevels;
+    // Multiplying by the step equals dividing by the levels for whole bit depths (powers of two).
+    const Sample quantised = fastmath::roundHalfAway (bitLevels * s) * bitStep;
     return (1.0f - bitcrushMix) * s + bitcrushMix * quantised;
 }
 
-float DistortionProcessorMono::applySampleRateReducer (float s) noexcept
+template <typename Sample>
+Sample DistortionEngine<Sample>::applySampleRateReducer (Sample s) noexcept
 {
     if (sampleRateReduceMix <= 0.0f || sampleRateReduction <= 1.0f)
         return s;
-    holdCounter += 1.0f;
-    if (holdCounter >= sampleRateReduction)
-    {
-        holdCounter = 0.0f;
-        heldSample = s;
-    }
-    return (1.0f - sampleRateReduceMix) * s + sampleRateReduceMix * heldSample;
+    state.holdCounter += 1.0f;
+    const auto capture = splat<Sample> (sampleRateReduction) <= state.holdCounter;
+    state.holdCounter = select (capture, splat<Sample> (0.0f), state.holdCounter);
+    state.heldSample = select (capture, s, state.heldSample);
+    return (1.0f - sampleRateReduceMix) * s + sampleRateReduceMix * state.heldSample;
 }
 
-void DistortionProcessorMono::applyWavefolder (float& sample) const noexcept
+template <typename Sample>
+void DistortionEngine<Sample>::applyWavefolder (Sample& sample) const noexcept
 {
     const float foldMix = wavefoldMix;
     if (foldMix <= 0.0f)
         return;
 
-    const float gain = wavefoldGain;
-    const float symmetry = wavefoldSymmetry;
-    const float v = sample - wavefoldOffset;
+    // Positive symmetry adds gain to the positive half, negative symmetry to the negative half.
+    const float boosted = wavefoldGain * (std::abs (wavefoldSymmetry) + 1.0f);
+    const float negativeGain = wavefoldSymmetry < 0.0f ? boosted : wavefoldGain;
+    const float positiveGain = wavefoldSymmetry > 0.0f ? boosted : wavefoldGain;
 
-    float sign = 1.0f;
-    float u = 0.0f;
-    if (v < 0.0f)
-    {
-        sign = -1.0f;
-        u = std::abs (v) * (symmetry < 0.0f ? gain * (std::abs (symmetry) + 1.0f) : gain);
-    }
-    else
-    {
-        u = v * (symmetry > 0.0f ? gain * (std::abs (symmetry) + 1.0f) : gain);
-    }
+    const Sample one = splat<Sample> (1.0f);
+    const Sample v = sample - wavefoldOffset;
+    const auto negative = v < splat<Sample> (0.0f);
+    const Sample u = select (negative, lanes::abs (v) * negativeGain, v * positiveGain);
+    const Sample sign = select (negative, -one, one);
 
-    float fold = u;
-    if (u > 1.0f)
-    {
-        // k = floor((u + 1) / 2), the number of the reflection; below 2^30 an integer conversion does it.
-        const float half = (u + 1.0f) * 0.5f;
-        float k = 0.0f;
-        bool kIsOdd = false;
-        if (half < 1073741824.0f)
-        {
-            const int whole = static_cast<int> (half);
-            k = static_cast<float> (whole);
-            kIsOdd = (whole & 1) != 0;
-        }
-        else
-        {
-            k = std::floor (half);
-            kIsOdd = std::fmod (k, 2.0f) != 0.0f;
-        }
-        const float t = u - (2.0f * k - 1.0f);
-        fold = kIsOdd ? 1.0f - t : t - 1.0f;
-    }
+    // A triangle fold reflecting at +-1: k = floor((u + 1) / 2) counts the reflections. Below 2^30
+    // an integer conversion gives k and its parity; above, every float is an even whole number.
+    const Sample half = (u + 1.0f) * 0.5f;
+    const auto exact = half < splat<Sample> (kLargestExactFold);
+    const auto wholeHalf = lanes::truncate (select (exact, half, splat<Sample> (0.0f)));
+    const Sample k = select (exact, lanes::toFloat (wholeHalf), half);
+    const auto kIsOdd = lanes::both (exact, lanes::isOdd (wholeHalf));
+    const Sample t = u - (2.0f * k - 1.0f);
+    const Sample fold = select (one < u, select (kIsOdd, one - t, t - one), u);
 
-    sample = (1.0f - foldMix) * sample + foldMix * sign * fold;
+    sample = (1.0f - foldMix) * sample + foldMix * (sign * fold);
 }
 
-float DistortionProcessorMono::applyClipper (float s) const noexcept
+template <typename Sample>
+Sample DistortionEngine<Sample>::applyClipper (Sample s) const noexcept
 {
-    float clipped = s;
+    const Sample one = splat<Sample> (1.0f);
+    Sample clipped = s;
     if (softClipDrive > 1.0f)
-        clipped = clampUnit (fastmath::tanh (softClipDrive * s));
+        clipped = lanes::clamp (fastmath::tanh (softClipDrive * s), -one, one);
     if (hardClipGain > 1.0f)
-        clipped = clampUnit (clipped * hardClipGain);
+        clipped = lanes::clamp (clipped * hardClipGain, -one, one);
     return (1.0f - clipperMix) * s + clipperMix * clipped;
 }
 
-void DistortionProcessorMono::updateToneShelves (float tone) noexcept
+template <typename Sample>
+void DistortionEngine<Sample>::updateToneShelves (float tone) noexcept
 {
     const float gainDb = (tone - 0.5f) * 24.0f;
     const float w0 = 6283.18555f / sampleRate;
@@ -275,25 +306,35 @@ void DistortionProcessorMono::updateToneShelves (float tone) noexcept
         const float a = std::pow (10.0f, gainDb / 40.0f);
         const float twoRootAAlpha = 2.0f * std::sqrt (a) * alpha;
         const float a0 = (a + 1.0f) - (a - 1.0f) * cosW0 + twoRootAAlpha;
-        toneHighShelf.b0 = a * ((a + 1.0f) + (a - 1.0f) * cosW0 + twoRootAAlpha) / a0;
-        toneHighShelf.b1 = -2.0f * a * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0;
-        toneHighShelf.b2 = a * ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0;
-        toneHighShelf.a1 = 2.0f * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0;
-        toneHighShelf.a2 = ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0;
+        coefficients[toneHighShelf] = { a * ((a + 1.0f) + (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
+                                        -2.0f * a * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0,
+                                        a * ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0,
+                                        2.0f * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0,
+                                        ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 };
     }
     {
         const float a = std::pow (10.0f, -gainDb / 40.0f);
         const float twoRootAAlpha = 2.0f * std::sqrt (a) * alpha;
         const float a0 = (a + 1.0f) + (a - 1.0f) * cosW0 + twoRootAAlpha;
-        toneLowShelf.b0 = a * ((a + 1.0f) - (a - 1.0f) * cosW0 + twoRootAAlpha) / a0;
-        toneLowShelf.b1 = 2.0f * a * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0;
-        toneLowShelf.b2 = a * ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0;
-        toneLowShelf.a1 = -2.0f * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0;
-        toneLowShelf.a2 = ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0;
+        coefficients[toneLowShelf] = { a * ((a + 1.0f) - (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
+                                       2.0f * a * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0,
+                                       a * ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0,
+                                       -2.0f * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0,
+                                       ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 };
     }
 }
 
-float DistortionProcessorMono::applyPedal (float s) noexcept
+template <typename Sample>
+void DistortionEngine<Sample>::setLowPass (Section section, float cornerHz) noexcept
+{
+    const float k = sampleRate / (kPi * cornerHz);
+    const float b = 1.0f / (1.0f + k);
+    coefficients[section] = { b, b, 0.0f, (1.0f - k) / (1.0f + k), 0.0f };
+    clearFilter (section);
+}
+
+template <typename Sample>
+Sample DistortionEngine<Sample>::applyPedal (Sample s) noexcept
 {
     if (pedalMix <= 0.0f)
         return s;
@@ -308,33 +349,37 @@ float DistortionProcessorMono::applyPedal (float s) noexcept
     }
 
     // Saturation branch: an asymmetric tanh between a high-pass pair and a low-pass, then the tone shelves.
-    const float a1 = inputHighPass.process (s);
-    const float a2 = preClipHighPass.process (a1);
-    const float a3 = fastmath::tanh ((1.0f + 49.0f * drive) * a2 + 0.05f);
-    const float a4 = postClipLowPass.process (a3);
-    const float a5 = toneHighShelf.process (a4);
-    const float a6 = toneLowShelf.process (a5);
+    const Sample a1 = filter (inputHighPass, s);
+    const Sample a2 = filter (preClipHighPass, a1);
+    const Sample a3 = fastmath::tanh ((1.0f + 49.0f * drive) * a2 + 0.05f);
+    const Sample a4 = filter (postClipLowPass, a3);
+    const Sample a5 = filter (toneHighShelf, a4);
+    const Sample a6 = filter (toneLowShelf, a5);
 
     const float driveGain = 1.0f + 2128.0f * drive;
     if (std::abs (drive - lastDrive) > kCoefficientTolerance)
     {
         lastDrive = drive;
-        setLowPass (driveLowPass, sampleRate, driveLowPassCornerHz (drive));
+        setLowPass (driveLowPass, driveLowPassCornerHz (drive));
     }
     if (std::abs (tone - lastToneLowPassTone) > kCoefficientTolerance)
     {
         lastToneLowPassTone = tone;
-        setLowPass (toneLowPass, sampleRate, toneLowPassCornerHz (tone, sampleRate));
+        setLowPass (toneLowPass, toneLowPassCornerHz (tone, sampleRate));
     }
 
     // Clipping branch: op-amp gain stage, hard clip at +-0.133 normalised to +-1, tone low-pass, slew limit.
-    const float b1 = opAmpHighPass.process (s);
-    const float b2 = driveLowPass.process (b1);
-    const float b3 = driveGain * b2;
-    const float clipped = clampUnit (b3 / 0.133f);
-    const float b4 = toneLowPass.process (clipped);
-    slewOutput += std::clamp (b4 - slewOutput, -slewLimit, slewLimit);
+    const Sample one = splat<Sample> (1.0f);
+    const Sample b1 = filter (opAmpHighPass, s);
+    const Sample b2 = filter (driveLowPass, b1);
+    const Sample b3 = driveGain * b2;
+    const Sample clipped = lanes::clamp (b3 * (1.0f / 0.133f), -one, one);
+    const Sample b4 = filter (toneLowPass, clipped);
+    state.slewOutput += lanes::clamp (b4 - state.slewOutput, splat<Sample> (-slewLimit), splat<Sample> (slewLimit));
 
-    const float effect = (1.0f - pedalBlend) * slewOutput + pedalBlend * a6;
+    const Sample effect = (1.0f - pedalBlend) * state.slewOutput + pedalBlend * a6;
     return (1.0f - pedalMix) * s + pedalMix * effect;
 }
+
+template class DistortionEngine<float>;
+template class DistortionEngine<lanes::Stereo>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SampleLanes.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -22,48 +24,43 @@ using ModuleOrder = std::array<std::uint8_t, kNumModules>;
 /** Bit crusher first, pedal last. */
 inline constexpr ModuleOrder kDefaultModuleOrder { 0, 1, 2, 3, 4 };
 
-/** The single-channel sound engine of one band.
+/** The sound engine of one band: input gain, a feedback delay around the module chain, five
+    distortion modules in a configurable order, a wet/dry mix and output gain. All arithmetic is
+    single precision.
 
-    Input gain, a feedback delay around the module chain, five distortion modules in a
-    configurable order, a wet/dry mix and output gain. All arithmetic is single precision.
+    @p Sample is a float for one channel (DistortionProcessorMono), or lanes::Stereo for the left
+    and right channel at once (DistortionProcessorStereo): every lane has its own delay line and
+    states and sees the same settings, and computes exactly what a float engine computes for its
+    channel.
 
-    The band chain owns two engines (left and right), writes smoothed values into them and calls
-    processSample once per sample. init is the only method that allocates; everything else is
-    real-time safe. Not thread-safe: one thread at a time (the audio thread once prepared).
+    The band chain writes smoothed values into the engine and calls processSample once per sample.
+    init is the only method that allocates; everything else is real-time safe. Not thread-safe:
+    one thread at a time (the audio thread once prepared).
 */
-class DistortionProcessorMono
+template <typename Sample>
+class DistortionEngine
 {
 public:
-    /** One filter section in transposed direct form II; a new section is the identity. */
-    struct FilterSection
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float z1 = 0.0f, z2 = 0.0f;
+    /** Number of channels processed together. */
+    static constexpr int kLanes = lanes::Traits<Sample>::count;
 
-        float process (float x) noexcept
-        {
-            const float y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-
-        void clearState() noexcept { z1 = z2 = 0.0f; }
-    };
-
-    /** Prepares the engine for @p sampleRate: sizes and clears the four-second delay line, and
+    /** Prepares the engine for @p sampleRate: sizes and clears the four-second delay lines, and
         sets the envelope, gate and fixed filter coefficients. Allocates; not real-time safe. */
     void init (float sampleRate);
 
-    /** Clears the delay line, the hold, envelope and gate states, every filter state and the
-        slew limiter. Keeps the settings and the delay line's size. */
+    /** Clears the delay lines, the hold, envelope and gate states, every filter state and the slew
+        limiter. Keeps the settings and the delay lines' size. */
     void clear() noexcept;
 
-    /** Processes one sample. */
-    float processSample (float x) noexcept;
+    /** Processes one sample of every lane. */
+    Sample processSample (Sample x) noexcept;
+
+    /** Processes one sample of the first lane only: the other lanes' delay lines and states stay
+        exactly as they were. The first lane of the result is the processed sample. */
+    Sample processFirstLane (float x) noexcept;
 
     /** The wavefolder module applied to @p sample in place. */
-    void applyWavefolder (float& sample) const noexcept;
+    void applyWavefolder (Sample& sample) const noexcept;
 
     /** Plain stores of one value each. Levels and gains are linear factors, the time is in ms,
         the feedback gain is the effective loop gain. */
@@ -124,32 +121,73 @@ public:
     std::array<float, kNumModules> moduleLevels { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
 
 private:
-    float readDelayLine() const noexcept;
-    float applyBitCrusher (float s) const noexcept;
-    float applySampleRateReducer (float s) noexcept;
-    float applyClipper (float s) const noexcept;
-    float applyPedal (float s) noexcept;
+    /** The pedal's filter sections, in transposed direct form II. */
+    enum Section
+    {
+        inputHighPass,
+        preClipHighPass,
+        postClipLowPass,
+        toneHighShelf,
+        toneLowShelf,
+        opAmpHighPass,
+        driveLowPass,
+        toneLowPass,
+        numSections
+    };
+
+    /** A section's coefficients; a new section is the identity. */
+    struct Coefficients
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+
+    /** Everything that differs between channels, one lane per channel. Only Sample members, so
+        that a lane can be kept as it was (processFirstLane). */
+    struct ChannelState
+    {
+        Sample holdCounter {}, heldSample {}; // sample-rate reducer
+        Sample envelope {}, gate {};
+        Sample slewOutput {};
+        std::array<Sample, 2 * numSections> filterStates {}; // z1, z2 of each section
+    };
+
+    Sample step (Sample x, int lanesToWrite) noexcept;
+    Sample filter (Section section, Sample x) noexcept;
+    void clearFilter (Section section) noexcept;
+    Sample readDelayLines() const noexcept;
+    Sample applyBitCrusher (Sample s) const noexcept;
+    Sample applySampleRateReducer (Sample s) noexcept;
+    Sample applyClipper (Sample s) const noexcept;
+    Sample applyPedal (Sample s) noexcept;
     void updateToneShelves (float tone) noexcept;
+    void setLowPass (Section section, float cornerHz) noexcept;
 
     float pedalBlend = 0.0f, pedalDrive = 0.5f, pedalTone = 0.5f, pedalMix = 0.2f;
     float sampleRate = 44100.0f;
-    float bitLevels = 32768.0f;
-    float holdCounter = 0.0f, heldSample = 0.0f;
+    float bitLevels = 32768.0f, bitStep = 1.0f / 32768.0f;
     float mix = 0.25f, bits = 16.0f, bitcrushMix = 1.0f, sampleRateReduction = 1.0f, sampleRateReduceMix = 1.0f;
     float wavefoldGain = 3.5f, wavefoldOffset = 0.0f, wavefoldSymmetry = 0.0f, wavefoldMix = 0.3f;
     float softClipDrive = 1.0f, hardClipGain = 3.0f, clipperMix = 1.0f;
     float feedbackGain = 0.0f, feedbackTime = 2.0f;
     float inputGain = 1.0f, outputGain = 1.0f;
 
-    std::vector<float> delayLine;
-    int writeIndex = 0;
+    std::array<std::vector<float>, kLanes> delayLines;
+    std::array<int, kLanes> writeIndices {};
     float delaySampleRate = 44100.0f;
 
-    float envelope = 0.0f, gate = 0.0f, envelopeDecay = 0.9999f, gateCoefficient = 0.0002f;
-
-    FilterSection inputHighPass, preClipHighPass, postClipLowPass, toneHighShelf, toneLowShelf;
-    float lastShelfTone = -999.0f;
-    FilterSection opAmpHighPass, driveLowPass, toneLowPass;
-    float lastDrive = -999.0f, lastToneLowPassTone = -999.0f, slewOutput = 0.0f;
+    float envelopeDecay = 0.9999f, gateCoefficient = 0.0002f;
+    std::array<Coefficients, numSections> coefficients {};
+    float lastShelfTone = -999.0f, lastDrive = -999.0f, lastToneLowPassTone = -999.0f;
     float slewLimit = 300000.0f / 44100.0f;
+
+    ChannelState state;
 };
+
+/** The single-channel engine. */
+using DistortionProcessorMono = DistortionEngine<float>;
+
+/** Left and right in one engine, lane 0 and lane 1. */
+using DistortionProcessorStereo = DistortionEngine<lanes::Stereo>;
+
+extern template class DistortionEngine<float>;
+extern template class DistortionEngine<lanes::Stereo>;

@@ -283,3 +283,48 @@ TEST (DistortionProcessorMono, ClearRestoresAFreshEngine)
     used.clear();
     EXPECT_EQ (run (used, signal), run (fresh, signal));
 }
+
+TEST (DistortionProcessorStereo, EachLaneComputesWhatAMonoEngineComputes)
+{
+    // Every module on with settings that reach every path, feedback included; the right channel
+    // misses a stretch in the middle (mono blocks), which must leave its lane untouched.
+    const auto configure = [] (auto& engine)
+    {
+        engine.init (44100.0f);
+        engine.setMix (0.9f);
+        engine.setBits (5.5f);
+        engine.setSampleRateReduction (2.5f);
+        engine.setSampleRateReduceMix (0.7f);
+        engine.setWavefoldGain (7.0f);
+        engine.setWavefoldSymmetry (-0.4f);
+        engine.setWavefoldOffset (0.1f);
+        engine.setWavefoldMix (0.8f);
+        engine.setSoftClipDrive (3.0f);
+        engine.setHardClipGain (2.0f);
+        engine.setClipperMix (0.9f);
+        engine.setFeedbackGain (0.6f);
+        engine.setFeedbackTime (3.3f);
+        engine.setPedalMix (0.7f);
+        engine.setPedalBlend (0.4f);
+        engine.setPedalDrive (0.8f);
+        engine.setPedalTone (0.2f);
+        engine.moduleOrder = { 3, 0, 4, 2, 1 };
+        engine.moduleLevels = { 1.0f, 0.8f, 1.0f, 0.6f, 1.0f };
+    };
+    DistortionProcessorMono left, right;
+    DistortionProcessorStereo both;
+    configure (left);
+    configure (right);
+    configure (both);
+
+    for (int n = 0; n < 6000; ++n)
+    {
+        const float l = 0.8f * std::sin (0.013f * (float) n) + 0.3f * std::sin (1.1f * (float) n);
+        const float r = 0.7f * std::sin (0.021f * (float) n + 1.0f);
+        const bool rightMissing = n >= 2000 && n < 2500;
+        const auto out = rightMissing ? both.processFirstLane (l) : both.processSample (lanes::Stereo { l, r, 0.0f, 0.0f });
+        ASSERT_NEAR (out[0], left.processSample (l), 1e-6f) << n;
+        if (! rightMissing)
+            ASSERT_NEAR (out[1], right.processSample (r), 1e-6f) << n;
+    }
+}
