@@ -2,6 +2,7 @@
 
 #include "engine/FeedbackTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -252,6 +253,13 @@ void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexce
 
     float* leftSamples = buffer.getWritePointer (0);
     float* rightSamples = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    if (numMoving == 0)
+    {
+        processSteadyBlock (leftSamples, rightSamples, numSamples);
+        return;
+    }
+
     std::array<float, numSmoothed> lastWritten {};
 
     for (int sample = 0; sample < numSamples; ++sample)
@@ -269,23 +277,63 @@ void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexce
             }
         }
 
-        // DC blocker: out = y - previous y + coefficient x previous out, per channel.
-        lanes::Stereo out {};
         if (rightSamples != nullptr)
         {
             const auto y = engine.processSample (lanes::Stereo { leftSamples[sample], rightSamples[sample], 0.0f, 0.0f });
-            out = y - dcPreviousInput + dcCoefficient * dcPreviousOutput;
-            dcPreviousInput = y;
-            dcPreviousOutput = out;
+            const auto out = removeDc (y);
+            leftSamples[sample] = out[0];
             rightSamples[sample] = out[1];
         }
         else
         {
-            const float y = engine.processFirstLane (leftSamples[sample])[0];
-            out[0] = y - dcPreviousInput[0] + dcCoefficient * dcPreviousOutput[0];
-            dcPreviousInput[0] = y;
-            dcPreviousOutput[0] = out[0];
+            leftSamples[sample] = removeDcFirstLane (engine.processFirstLane (leftSamples[sample])[0]);
         }
-        leftSamples[sample] = out[0];
     }
+}
+
+void DistortionProcessor::processSteadyBlock (float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    constexpr int runLength = DistortionProcessorStereo::kRunLength;
+    std::array<lanes::Stereo, runLength> run;
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        const int length = std::min (runLength, numSamples - start);
+        for (int index = 0; index < length; ++index)
+            run[(size_t) index] = lanes::Stereo { leftSamples[start + index], rightSamples != nullptr ? rightSamples[start + index] : 0.0f,
+                                                  0.0f, 0.0f };
+
+        if (rightSamples != nullptr)
+        {
+            engine.processBlock (run.data(), length);
+            for (int index = 0; index < length; ++index)
+            {
+                const auto out = removeDc (run[(size_t) index]);
+                leftSamples[start + index] = out[0];
+                rightSamples[start + index] = out[1];
+            }
+        }
+        else
+        {
+            engine.processBlockFirstLane (run.data(), length);
+            for (int index = 0; index < length; ++index)
+                leftSamples[start + index] = removeDcFirstLane (run[(size_t) index][0]);
+        }
+    }
+}
+
+lanes::Stereo DistortionProcessor::removeDc (lanes::Stereo y) noexcept
+{
+    // out = y - previous y + coefficient x previous out, per channel.
+    const auto out = y - dcPreviousInput + dcCoefficient * dcPreviousOutput;
+    dcPreviousInput = y;
+    dcPreviousOutput = out;
+    return out;
+}
+
+float DistortionProcessor::removeDcFirstLane (float y) noexcept
+{
+    const float out = y - dcPreviousInput[0] + dcCoefficient * dcPreviousOutput[0];
+    dcPreviousInput[0] = y;
+    dcPreviousOutput[0] = out;
+    return out;
 }

@@ -105,6 +105,9 @@ private:
 
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    void processSteadyBlock (float* leftSamples, float* rightSamples, int numSamples) noexcept;
+    lanes::Stereo removeDc (lanes::Stereo y) noexcept;
+    float removeDcFirstLane (float y) noexcept;
     void updateTargets() noexcept;
     void updateFeedbackTime() noexcept;
     void writeValue (int index, float value) noexcept;

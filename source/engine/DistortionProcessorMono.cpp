@@ -36,7 +36,7 @@ void DistortionEngine<Sample>::init (float newSampleRate)
     const auto setHighPass = [this] (Section section, float c)
     {
         const float b0 = c / (1.0f + c);
-        coefficients[section] = { b0, -b0, 0.0f, (1.0f - c) / (1.0f + c), 0.0f };
+        setSection (section, { b0, -b0, 0.0f, (1.0f - c) / (1.0f + c), 0.0f });
     };
     const float cA = fs / 125.663712f;
     const float cB = fs / 9424.77832f;
@@ -44,7 +44,7 @@ void DistortionEngine<Sample>::init (float newSampleRate)
     setHighPass (inputHighPass, cA);
     setHighPass (preClipHighPass, cB);
     const float lowPassGain = 1.0f / (1.0f + cB);
-    coefficients[postClipLowPass] = { lowPassGain, lowPassGain, 0.0f, (1.0f - cB) / (1.0f + cB), 0.0f };
+    setSection (postClipLowPass, { lowPassGain, lowPassGain, 0.0f, (1.0f - cB) / (1.0f + cB), 0.0f });
     setHighPass (opAmpHighPass, cC);
 
     // Everything but the envelope follower starts from zero.
@@ -107,21 +107,45 @@ Sample DistortionEngine<Sample>::processFirstLane (float x) noexcept
 {
     Sample input {};
     lanes::setLane (input, 0, x);
-    if constexpr (kLanes == 1)
+    const auto before = state;
+    const Sample result = step (input, 1);
+    keepOtherLanes (before);
+    return result;
+}
+
+template <typename Sample>
+void DistortionEngine<Sample>::keepOtherLanes (const ChannelState& before) noexcept
+{
+    if constexpr (kLanes > 1)
     {
-        return step (input, 1);
+        const lanes::Mask<Sample> firstLane { -1, 0, 0, 0 };
+        auto* now = reinterpret_cast<Sample*> (&state);
+        const auto* kept = reinterpret_cast<const Sample*> (&before);
+        static_assert (sizeof (ChannelState) % sizeof (Sample) == 0);
+        for (size_t index = 0; index < sizeof (ChannelState) / sizeof (Sample); ++index)
+            now[index] = select (firstLane, now[index], kept[index]);
     }
     else
     {
-        const auto kept = state;
-        const Sample result = step (input, 1);
-        const lanes::Mask<Sample> firstLane { -1, 0, 0, 0 };
-        auto* now = reinterpret_cast<Sample*> (&state);
-        const auto* before = reinterpret_cast<const Sample*> (&kept);
-        static_assert (sizeof (ChannelState) % sizeof (Sample) == 0);
-        for (size_t index = 0; index < sizeof (ChannelState) / sizeof (Sample); ++index)
-            now[index] = select (firstLane, now[index], before[index]);
-        return result;
+        (void) before;
+    }
+}
+
+template <typename Sample>
+void DistortionEngine<Sample>::processBlock (Sample* samples, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += kRunLength)
+        processRun (samples + start, std::min (kRunLength, numSamples - start), kLanes);
+}
+
+template <typename Sample>
+void DistortionEngine<Sample>::processBlockFirstLane (Sample* samples, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += kRunLength)
+    {
+        const auto before = state;
+        processRun (samples + start, std::min (kRunLength, numSamples - start), 1);
+        keepOtherLanes (before);
     }
 }
 
@@ -132,7 +156,7 @@ Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
     if (mix <= 0.0f)
         return xi * outputGain;
 
-    const Sample delayed = feedbackGain > 0.0f && ! delayLines[0].empty() ? readDelayLines() : splat<Sample> (0.0f);
+    const Sample delayed = feedbackGain > 0.0f && ! delayLines[0].empty() ? readDelayLines (feedbackReadPosition(), 0) : splat<Sample> (0.0f);
 
     state.envelope = lanes::maximum (state.envelope * envelopeDecay, lanes::abs (xi));
     const Sample gateTarget = select (splat<Sample> (kEnvelopeThreshold) < state.envelope, splat<Sample> (1.0f), splat<Sample> (0.0f));
@@ -147,16 +171,7 @@ Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
         const float level = moduleLevels[module];
         if (level <= 0.0f)
             continue;
-
-        Sample y = s;
-        switch (static_cast<Module> (module))
-        {
-            case Module::BitCrusher: y = applyBitCrusher (s); break;
-            case Module::SampleRateReducer: y = applySampleRateReducer (s); break;
-            case Module::Wavefolder: applyWavefolder (y); break;
-            case Module::Clipper: y = applyClipper (s); break;
-            case Module::Pedal: y = applyPedal (s); break;
-        }
+        const Sample y = applyModule (module, s);
         s = level >= 1.0f ? y : s + (y - s) * level;
     }
 
@@ -175,31 +190,146 @@ Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
 }
 
 template <typename Sample>
-Sample DistortionEngine<Sample>::readDelayLines() const noexcept
+void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int lanesToWrite) noexcept
+{
+    if (mix <= 0.0f)
+    {
+        for (int index = 0; index < numSamples; ++index)
+            samples[index] = inputGain * samples[index] * outputGain;
+        return;
+    }
+
+    // Module by module is the same as sample by sample as long as no sample of the run reads
+    // what an earlier sample of the run writes into the delay line.
+    const bool feedbackOn = feedbackGain > 0.0f && ! delayLines[0].empty();
+    if (feedbackOn && feedbackReadDistance() < numSamples)
+    {
+        for (int index = 0; index < numSamples; ++index)
+            samples[index] = step (samples[index], lanesToWrite);
+        return;
+    }
+
+    const auto readPosition = feedbackReadPosition();
+    std::array<Sample, kRunLength> dry, wet;
+    for (int index = 0; index < numSamples; ++index)
+    {
+        const Sample xi = inputGain * samples[index];
+        const Sample delayed = feedbackOn ? readDelayLines (readPosition, index) : splat<Sample> (0.0f);
+        state.envelope = lanes::maximum (state.envelope * envelopeDecay, lanes::abs (xi));
+        const Sample gateTarget = select (splat<Sample> (kEnvelopeThreshold) < state.envelope, splat<Sample> (1.0f), splat<Sample> (0.0f));
+        state.gate += (gateTarget - state.gate) * gateCoefficient;
+        dry[(size_t) index] = xi;
+        wet[(size_t) index] = xi + feedbackGain * delayed * state.gate;
+    }
+
+    for (const auto module : moduleOrder)
+    {
+        if (module >= kNumModules)
+            continue;
+        const float level = moduleLevels[module];
+        if (level <= 0.0f)
+            continue;
+
+        // One loop per module, with the module inlined into it.
+        const auto runModule = [&] (auto apply)
+        {
+            if (level >= 1.0f)
+            {
+                for (int index = 0; index < numSamples; ++index)
+                    wet[(size_t) index] = apply (wet[(size_t) index]);
+            }
+            else
+            {
+                for (int index = 0; index < numSamples; ++index)
+                {
+                    const Sample s = wet[(size_t) index];
+                    wet[(size_t) index] = s + (apply (s) - s) * level;
+                }
+            }
+        };
+        switch (static_cast<Module> (module))
+        {
+            case Module::BitCrusher: runModule ([this] (Sample s) { return applyBitCrusher (s); }); break;
+            case Module::SampleRateReducer: runModule ([this] (Sample s) { return applySampleRateReducer (s); }); break;
+            case Module::Wavefolder: runModule ([this] (Sample s) { applyWavefolder (s); return s; }); break;
+            case Module::Clipper: runModule ([this] (Sample s) { return applyClipper (s); }); break;
+            case Module::Pedal: runModule ([this] (Sample s) { return applyPedal (s); }); break;
+        }
+    }
+
+    for (int channel = 0; channel < lanesToWrite; ++channel)
+    {
+        auto& line = delayLines[(size_t) channel];
+        if (line.empty())
+            continue;
+        auto& writeIndex = writeIndices[(size_t) channel];
+        for (int index = 0; index < numSamples; ++index)
+        {
+            line[static_cast<size_t> (writeIndex)] = lanes::lane (wet[(size_t) index], channel);
+            if (++writeIndex >= static_cast<int> (line.size()))
+                writeIndex = 0;
+        }
+    }
+
+    for (int index = 0; index < numSamples; ++index)
+        samples[index] = (mix * wet[(size_t) index] + (1.0f - mix) * dry[(size_t) index]) * outputGain;
+}
+
+template <typename Sample>
+Sample DistortionEngine<Sample>::applyModule (std::uint8_t module, Sample s) noexcept
+{
+    switch (static_cast<Module> (module))
+    {
+        case Module::BitCrusher: return applyBitCrusher (s);
+        case Module::SampleRateReducer: return applySampleRateReducer (s);
+        case Module::Wavefolder: applyWavefolder (s); return s;
+        case Module::Clipper: return applyClipper (s);
+        case Module::Pedal: return applyPedal (s);
+    }
+    return s;
+}
+
+/** How many samples back the feedback read starts: the delay in whole samples (at least 1, at
+    most the line's length minus 2). */
+template <typename Sample>
+int DistortionEngine<Sample>::feedbackReadDistance() const noexcept
 {
     const int size = static_cast<int> (delayLines[0].size());
     const float delaySamples = feedbackTime * delaySampleRate / 1000.0f;
-
-    int whole = 1;
-    float fraction = 0.0f;
     if (delaySamples < 1.0f)
-    {
-        whole = 1;
-    }
-    else if (delaySamples <= static_cast<float> (size - 2))
-    {
-        whole = static_cast<int> (delaySamples);
-        fraction = delaySamples - static_cast<float> (whole);
-    }
-    else
-    {
-        whole = size - 2;
-    }
+        return 1;
+    if (delaySamples <= static_cast<float> (size - 2))
+        return static_cast<int> (delaySamples);
+    return size - 2;
+}
+
+/** Where the feedback read falls: whole samples back and the fraction towards one more. */
+template <typename Sample>
+typename DistortionEngine<Sample>::ReadPosition DistortionEngine<Sample>::feedbackReadPosition() const noexcept
+{
+    const int size = static_cast<int> (delayLines[0].size());
+    const float delaySamples = feedbackTime * delaySampleRate / 1000.0f;
+    const int whole = feedbackReadDistance();
+    const float fraction = delaySamples >= 1.0f && delaySamples <= static_cast<float> (size - 2)
+                               ? delaySamples - static_cast<float> (whole)
+                               : 0.0f;
+    return { whole, fraction };
+}
+
+/** The delayed sample for the sample @p ahead samples after the next one to be written. */
+template <typename Sample>
+Sample DistortionEngine<Sample>::readDelayLines (ReadPosition position, int ahead) const noexcept
+{
+    const int size = static_cast<int> (delayLines[0].size());
+    const int whole = position.whole;
+    const float fraction = position.fraction;
 
     Sample newerSamples {}, olderSamples {};
     for (int channel = 0; channel < kLanes; ++channel)
     {
-        int newer = writeIndices[(size_t) channel] - whole;
+        int newer = writeIndices[(size_t) channel] + ahead - whole;
+        if (newer >= size)
+            newer -= size;
         if (newer < 0)
             newer += size;
         const int older = newer == 0 ? size - 1 : newer - 1;
@@ -213,13 +343,20 @@ Sample DistortionEngine<Sample>::readDelayLines() const noexcept
 template <typename Sample>
 Sample DistortionEngine<Sample>::filter (Section section, Sample x) noexcept
 {
-    const auto& c = coefficients[section];
+    const auto& c = sections[section];
     auto& z1 = state.filterStates[2 * section];
     auto& z2 = state.filterStates[2 * section + 1];
     const Sample y = c.b0 * x + z1;
     z1 = c.b1 * x - c.a1 * y + z2;
     z2 = c.b2 * x - c.a2 * y;
     return y;
+}
+
+template <typename Sample>
+void DistortionEngine<Sample>::setSection (Section section, const Coefficients& design) noexcept
+{
+    sections[section] = { splat<Sample> (design.b0), splat<Sample> (design.b1), splat<Sample> (design.b2),
+                          splat<Sample> (design.a1), splat<Sample> (design.a2) };
 }
 
 template <typename Sample>
@@ -306,21 +443,21 @@ void DistortionEngine<Sample>::updateToneShelves (float tone) noexcept
         const float a = std::pow (10.0f, gainDb / 40.0f);
         const float twoRootAAlpha = 2.0f * std::sqrt (a) * alpha;
         const float a0 = (a + 1.0f) - (a - 1.0f) * cosW0 + twoRootAAlpha;
-        coefficients[toneHighShelf] = { a * ((a + 1.0f) + (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
+        setSection (toneHighShelf, { a * ((a + 1.0f) + (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
                                         -2.0f * a * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0,
                                         a * ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0,
                                         2.0f * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0,
-                                        ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 };
+                                        ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 });
     }
     {
         const float a = std::pow (10.0f, -gainDb / 40.0f);
         const float twoRootAAlpha = 2.0f * std::sqrt (a) * alpha;
         const float a0 = (a + 1.0f) + (a - 1.0f) * cosW0 + twoRootAAlpha;
-        coefficients[toneLowShelf] = { a * ((a + 1.0f) - (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
+        setSection (toneLowShelf, { a * ((a + 1.0f) - (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
                                        2.0f * a * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0,
                                        a * ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0,
                                        -2.0f * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0,
-                                       ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 };
+                                       ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 });
     }
 }
 
@@ -329,7 +466,7 @@ void DistortionEngine<Sample>::setLowPass (Section section, float cornerHz) noex
 {
     const float k = sampleRate / (kPi * cornerHz);
     const float b = 1.0f / (1.0f + k);
-    coefficients[section] = { b, b, 0.0f, (1.0f - k) / (1.0f + k), 0.0f };
+    setSection (section, { b, b, 0.0f, (1.0f - k) / (1.0f + k), 0.0f });
     clearFilter (section);
 }
 

@@ -59,6 +59,20 @@ public:
         exactly as they were. The first lane of the result is the processed sample. */
     Sample processFirstLane (float x) noexcept;
 
+    /** Longest run that processBlock hands to the modules at once. */
+    static constexpr int kRunLength = 64;
+
+    /** processSample for @p numSamples samples in place, with settings that stay as they are
+        throughout (the band chain uses it for blocks in which no value moves). The results are
+        exactly those of processSample. Where the feedback read of a run of samples reaches back
+        before the run, the run goes module by module, so that the processor can work on many
+        samples at once instead of waiting for one sample's way through the chain. */
+    void processBlock (Sample* samples, int numSamples) noexcept;
+
+    /** processBlock for the first lane of @p samples only, leaving the other lanes' delay lines and
+        states as they were (see processFirstLane). */
+    void processBlockFirstLane (Sample* samples, int numSamples) noexcept;
+
     /** The wavefolder module applied to @p sample in place. */
     void applyWavefolder (Sample& sample) const noexcept;
 
@@ -135,10 +149,16 @@ private:
         numSections
     };
 
-    /** A section's coefficients; a new section is the identity. */
+    /** A section's coefficients as designed. */
     struct Coefficients
     {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float b0, b1, b2, a1, a2;
+    };
+
+    /** The same in every lane, ready for the arithmetic; a new section is the identity. */
+    struct SectionCoefficients
+    {
+        Sample b0 = lanes::splat<Sample> (1.0f), b1 {}, b2 {}, a1 {}, a2 {};
     };
 
     /** Everything that differs between channels, one lane per channel. Only Sample members, so
@@ -152,9 +172,20 @@ private:
     };
 
     Sample step (Sample x, int lanesToWrite) noexcept;
+    void processRun (Sample* samples, int numSamples, int lanesToWrite) noexcept;
+    Sample applyModule (std::uint8_t module, Sample s) noexcept;
+    int feedbackReadDistance() const noexcept;
+    void keepOtherLanes (const ChannelState& before) noexcept;
     Sample filter (Section section, Sample x) noexcept;
+    void setSection (Section section, const Coefficients& design) noexcept;
     void clearFilter (Section section) noexcept;
-    Sample readDelayLines() const noexcept;
+    struct ReadPosition
+    {
+        int whole;
+        float fraction;
+    };
+    ReadPosition feedbackReadPosition() const noexcept;
+    Sample readDelayLines (ReadPosition position, int ahead) const noexcept;
     Sample applyBitCrusher (Sample s) const noexcept;
     Sample applySampleRateReducer (Sample s) noexcept;
     Sample applyClipper (Sample s) const noexcept;
@@ -176,7 +207,7 @@ private:
     float delaySampleRate = 44100.0f;
 
     float envelopeDecay = 0.9999f, gateCoefficient = 0.0002f;
-    std::array<Coefficients, numSections> coefficients {};
+    std::array<SectionCoefficients, numSections> sections {};
     float lastShelfTone = -999.0f, lastDrive = -999.0f, lastToneLowPassTone = -999.0f;
     float slewLimit = 300000.0f / 44100.0f;
 

@@ -284,47 +284,92 @@ TEST (DistortionProcessorMono, ClearRestoresAFreshEngine)
     EXPECT_EQ (run (used, signal), run (fresh, signal));
 }
 
+namespace
+{
+/** Every module on with settings that reach every path, feedback included. */
+template <typename Engine>
+void configureBusyEngine (Engine& engine, float feedbackMs = 3.3f)
+{
+    engine.init (44100.0f);
+    engine.setMix (0.9f);
+    engine.setBits (5.5f);
+    engine.setSampleRateReduction (2.5f);
+    engine.setSampleRateReduceMix (0.7f);
+    engine.setWavefoldGain (7.0f);
+    engine.setWavefoldSymmetry (-0.4f);
+    engine.setWavefoldOffset (0.1f);
+    engine.setWavefoldMix (0.8f);
+    engine.setSoftClipDrive (3.0f);
+    engine.setHardClipGain (2.0f);
+    engine.setClipperMix (0.9f);
+    engine.setFeedbackGain (0.6f);
+    engine.setFeedbackTime (feedbackMs);
+    engine.setPedalMix (0.7f);
+    engine.setPedalBlend (0.4f);
+    engine.setPedalDrive (0.8f);
+    engine.setPedalTone (0.2f);
+    engine.moduleOrder = { 3, 0, 4, 2, 1 };
+    engine.moduleLevels = { 1.0f, 0.8f, 1.0f, 0.6f, 1.0f };
+}
+
+lanes::Stereo stereoInput (int n)
+{
+    return { 0.8f * std::sin (0.013f * (float) n) + 0.3f * std::sin (1.1f * (float) n),
+             0.7f * std::sin (0.021f * (float) n + 1.0f), 0.0f, 0.0f };
+}
+} // namespace
+
 TEST (DistortionProcessorStereo, EachLaneComputesWhatAMonoEngineComputes)
 {
-    // Every module on with settings that reach every path, feedback included; the right channel
-    // misses a stretch in the middle (mono blocks), which must leave its lane untouched.
-    const auto configure = [] (auto& engine)
-    {
-        engine.init (44100.0f);
-        engine.setMix (0.9f);
-        engine.setBits (5.5f);
-        engine.setSampleRateReduction (2.5f);
-        engine.setSampleRateReduceMix (0.7f);
-        engine.setWavefoldGain (7.0f);
-        engine.setWavefoldSymmetry (-0.4f);
-        engine.setWavefoldOffset (0.1f);
-        engine.setWavefoldMix (0.8f);
-        engine.setSoftClipDrive (3.0f);
-        engine.setHardClipGain (2.0f);
-        engine.setClipperMix (0.9f);
-        engine.setFeedbackGain (0.6f);
-        engine.setFeedbackTime (3.3f);
-        engine.setPedalMix (0.7f);
-        engine.setPedalBlend (0.4f);
-        engine.setPedalDrive (0.8f);
-        engine.setPedalTone (0.2f);
-        engine.moduleOrder = { 3, 0, 4, 2, 1 };
-        engine.moduleLevels = { 1.0f, 0.8f, 1.0f, 0.6f, 1.0f };
-    };
+    // The right channel misses a stretch in the middle (mono blocks), which must leave its lane untouched.
     DistortionProcessorMono left, right;
     DistortionProcessorStereo both;
-    configure (left);
-    configure (right);
-    configure (both);
+    configureBusyEngine (left);
+    configureBusyEngine (right);
+    configureBusyEngine (both);
 
     for (int n = 0; n < 6000; ++n)
     {
-        const float l = 0.8f * std::sin (0.013f * (float) n) + 0.3f * std::sin (1.1f * (float) n);
-        const float r = 0.7f * std::sin (0.021f * (float) n + 1.0f);
+        const float l = stereoInput (n)[0];
+        const float r = stereoInput (n)[1];
         const bool rightMissing = n >= 2000 && n < 2500;
         const auto out = rightMissing ? both.processFirstLane (l) : both.processSample (lanes::Stereo { l, r, 0.0f, 0.0f });
         ASSERT_NEAR (out[0], left.processSample (l), 1e-6f) << n;
         if (! rightMissing)
             ASSERT_NEAR (out[1], right.processSample (r), 1e-6f) << n;
+    }
+}
+
+TEST (DistortionProcessorStereo, BlocksGiveExactlyWhatSampleBySampleGives)
+{
+    // Feedback read from before each run (module by module), from within it (sample by sample),
+    // and blocks that do not divide into runs; then first-lane blocks.
+    for (const float feedbackMs : { 3.3f, 0.01f, 250.0f, 9000.0f })
+    {
+        DistortionProcessorStereo blockwise, stepwise;
+        configureBusyEngine (blockwise, feedbackMs);
+        configureBusyEngine (stepwise, feedbackMs);
+
+        int n = 0;
+        for (const int blockSize : { 1, 64, 100, 517, 3000, 130 })
+        {
+            std::vector<lanes::Stereo> block;
+            for (int index = 0; index < blockSize; ++index)
+                block.push_back (stereoInput (n + index));
+            const bool firstLaneOnly = blockSize == 100;
+            if (firstLaneOnly)
+                blockwise.processBlockFirstLane (block.data(), blockSize);
+            else
+                blockwise.processBlock (block.data(), blockSize);
+
+            for (int index = 0; index < blockSize; ++index, ++n)
+            {
+                const auto expected = firstLaneOnly ? stepwise.processFirstLane (stereoInput (n)[0])
+                                                    : stepwise.processSample (stereoInput (n));
+                ASSERT_EQ (block[(size_t) index][0], expected[0]) << feedbackMs << " ms, sample " << n;
+                if (! firstLaneOnly)
+                    ASSERT_EQ (block[(size_t) index][1], expected[1]) << feedbackMs << " ms, sample " << n;
+            }
+        }
     }
 }
