@@ -138,8 +138,12 @@ bool PresetLibrary::open()
     if (! database.open (configuration.databasePath, { false, 5000, true, true }))
         return false;
 
-    // A page cache large enough for an index of 100,000 presets keeps searches off the disk.
+    // Searches scan the presets table (short terms, sorting, tag counts). A memory map lets them read
+    // pages in place instead of copying each one through read() into a page cache that a table of
+    // 100,000 presets overflows; sorters stay in memory.
     database.exec ("PRAGMA cache_size=-16384");
+    database.exec ("PRAGMA mmap_size=268435456");
+    database.exec ("PRAGMA temp_store=MEMORY");
 
     if (! registerNormFunction (database) || ! store.initSchema (configuration.pluginVersion))
     {
