@@ -239,7 +239,9 @@ TEST (DistortionProcessorMono, FeedbackReadInterpolatesAndLimits)
         EXPECT_NEAR (response (testCase.firstEcho - 1), testCase.firstEcho == 1 ? 1.0f : 0.0f, 1e-5f) << testCase.name;
         EXPECT_NEAR (response (testCase.firstEcho), testCase.firstWeight, 1e-5f) << testCase.name;
         if (testCase.firstEcho > 1)
+        {
             EXPECT_NEAR (response (testCase.firstEcho + 1), testCase.secondWeight, 1e-5f) << testCase.name;
+        }
     }
 }
 
@@ -314,7 +316,7 @@ void configureBusyEngine (Engine& engine, float feedbackMs = 3.3f)
 
 lanes::Stereo stereoInput (int n)
 {
-    return { 0.8f * std::sin (0.013f * (float) n) + 0.3f * std::sin (1.1f * (float) n),
+    return lanes::Stereo { 0.8f * std::sin (0.013f * (float) n) + 0.3f * std::sin (1.1f * (float) n),
              0.7f * std::sin (0.021f * (float) n + 1.0f), 0.0f, 0.0f };
 }
 } // namespace
@@ -336,7 +338,9 @@ TEST (DistortionProcessorStereo, EachLaneComputesWhatAMonoEngineComputes)
         const auto out = rightMissing ? both.processFirstLane (l) : both.processSample (lanes::Stereo { l, r, 0.0f, 0.0f });
         ASSERT_NEAR (out[0], left.processSample (l), 1e-6f) << n;
         if (! rightMissing)
+        {
             ASSERT_NEAR (out[1], right.processSample (r), 1e-6f) << n;
+        }
     }
 }
 
@@ -368,7 +372,9 @@ TEST (DistortionProcessorStereo, BlocksGiveExactlyWhatSampleBySampleGives)
                                                     : stepwise.processSample (stereoInput (n));
                 ASSERT_EQ (block[(size_t) index][0], expected[0]) << feedbackMs << " ms, sample " << n;
                 if (! firstLaneOnly)
+                {
                     ASSERT_EQ (block[(size_t) index][1], expected[1]) << feedbackMs << " ms, sample " << n;
+                }
             }
         }
     }

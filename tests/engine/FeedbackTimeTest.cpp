@@ -91,6 +91,8 @@ TEST (FeedbackTime, LoopGainLaw)
     {
         EXPECT_NEAR (feedback::loopGain (testCase.gain), testCase.expected, 1e-4f) << testCase.gain;
         if (testCase.gain >= 0.0f)
+        {
             EXPECT_NEAR (feedback::gainForLoopGain (feedback::loopGain (testCase.gain)), testCase.gain, 1e-6f);
+        }
     }
 }
