@@ -59,7 +59,8 @@ void processBlock (benchmark::State& state, bool worstCase)
     }
 
     const auto frames = static_cast<double> (state.iterations()) * blockSize;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Time per stereo frame (shown with its unit, e.g. "190ns"), and seconds of audio per second of CPU time.
+    state.counters["per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_x"] = benchmark::Counter (frames / kSampleRate, benchmark::Counter::kIsRate);
 }
 
