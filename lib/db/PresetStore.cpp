@@ -502,6 +502,11 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
         return match;
     }
 
+    // Ranking: names starting with the whole query, then names containing it, then names matching
+    // more terms, then authors matching more terms. The first two ranks come from one instr() call
+    // (1: starts, 0: absent, otherwise inside); with a single term the name-hit count repeats what
+    // that call already decided, so it is left out. Every other row then costs one instr() per
+    // author term.
     std::vector<std::string> nameHits, authorHits;
 
     for (std::size_t i = 0; i < terms.size(); ++i)
@@ -510,15 +515,16 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
         authorHits.emplace_back ("(instr(p.author_norm, ?) > 0)");
     }
 
-    match.orderBy = "ORDER BY (instr(p.name_norm, ?) = 1) DESC,"
-                    "          (instr(p.name_norm, ?) > 0) DESC,"
-                    "          (" + joined (nameHits, " + ") + ") DESC,"
-                    "          (" + joined (authorHits, " + ") + ") DESC,"
-                    "          p.is_factory ASC, p.name COLLATE NOCASE ASC, p.path ASC";
+    match.orderBy = "ORDER BY CASE instr(p.name_norm, ?) WHEN 1 THEN 0 WHEN 0 THEN 2 ELSE 1 END ASC,"
+                    + (terms.size() > 1 ? "          (" + joined (nameHits, " + ") + ") DESC," : std::string())
+                    + "          (" + joined (authorHits, " + ") + ") DESC,"
+                      "          p.is_factory ASC, p.name COLLATE NOCASE ASC, p.path ASC";
 
-    const auto wholeQuery = joined (terms, "");
-    match.orderParams = { wholeQuery, wholeQuery };
-    match.orderParams.insert (match.orderParams.end(), terms.begin(), terms.end());
+    match.orderParams = { joined (terms, "") };
+
+    if (terms.size() > 1)
+        match.orderParams.insert (match.orderParams.end(), terms.begin(), terms.end());
+
     match.orderParams.insert (match.orderParams.end(), terms.begin(), terms.end());
     return match;
 }
@@ -526,11 +532,13 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
 std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
 {
     const auto match = buildMatch (query);
-    std::vector<PresetRow> rows;
+    std::vector<std::int64_t> ids;
 
+    // The ranked page is chosen on row ids alone, so the sorter carries only its keys and an id
+    // for every matching row; the full columns are read for the page only.
     {
-        auto statement = db.prepare ("SELECT " + std::string (kColumns) + " FROM " + match.from + " " + match.where + " "
-                                     + match.orderBy + " LIMIT ? OFFSET ?");
+        auto statement = db.prepare ("SELECT p.id FROM " + match.from + " " + match.where + " " + match.orderBy
+                                     + " LIMIT ? OFFSET ?");
         auto index = bindTexts (statement, 1, match.whereParams);
 
         for (const auto value : match.intParams)
@@ -541,7 +549,39 @@ std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
         statement.bind (index, std::int64_t { std::max (query.offset, 0) });
 
         while (statement.step())
-            rows.push_back (readRow (statement));
+            ids.push_back (statement.int64 (0));
+    }
+
+    std::vector<PresetRow> rows (ids.size());
+
+    if (! ids.empty())
+    {
+        std::unordered_map<std::int64_t, std::size_t> positionOfId;
+        std::string idList;
+
+        for (std::size_t i = 0; i < ids.size(); ++i)
+        {
+            positionOfId.emplace (ids[i], i);
+            idList += (i == 0 ? "[" : ",") + std::to_string (ids[i]);
+        }
+
+        idList += "]";
+
+        auto statement = db.prepare ("SELECT " + std::string (kColumns)
+                                     + " FROM presets p WHERE p.id IN (SELECT value FROM json_each(?))");
+        statement.bind (1, std::string_view (idList));
+        std::size_t found = 0;
+
+        while (statement.step())
+            if (const auto position = positionOfId.find (statement.int64 (0)); position != positionOfId.end())
+            {
+                rows[position->second] = readRow (statement);
+                ++found;
+            }
+
+        // Both reads run on one connection with nothing in between; a short read means a failure.
+        if (found != ids.size())
+            return {};
     }
 
     loadTagsOfAll (rows);

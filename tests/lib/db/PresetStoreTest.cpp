@@ -1,9 +1,12 @@
 #include "db/PathText.h"
 #include "db/PresetStore.h"
+#include "db/SearchNormalization.h"
 
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vela::db;
 
@@ -277,4 +280,142 @@ TEST_F (PresetStoreTest, RowsOfOtherProductsAndRootsAreLeftAlone)
     EXPECT_TRUE (store.remove ("/never/indexed"));
     EXPECT_EQ (store.count(), 0);
     EXPECT_EQ (scalar ("SELECT COUNT(*) FROM preset_tags"), 0);
+}
+
+namespace
+{
+// The documented query of a search on the plain table, spelled out without any shortcut: per term
+// three LIKE conditions, every tag as a subquery, and the ranking as six ORDER BY keys.
+std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& query)
+{
+    const auto terms = splitAndNormalizeTerms (query.text);
+    const auto tags = PresetStore::cleanTags (query.tags);
+    std::string sql = "SELECT p.id FROM presets p WHERE p.product = 'vela-distortion'";
+
+    for (std::size_t i = 0; i < terms.size(); ++i)
+        sql += " AND (p.name_norm LIKE ? OR p.author_norm LIKE ? OR p.tags_norm LIKE ?)";
+
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        sql += " AND p.id IN (SELECT preset_id FROM preset_tags WHERE tag = ? COLLATE NOCASE)";
+
+    if (query.source != PresetSource::All)
+        sql += query.source == PresetSource::Factory ? " AND p.is_factory = 1" : " AND p.is_factory = 0";
+
+    sql += " ORDER BY ";
+
+    if (! terms.empty())
+    {
+        std::string nameHits, authorHits;
+
+        for (std::size_t i = 0; i < terms.size(); ++i)
+        {
+            nameHits += (i == 0 ? "" : " + ") + std::string ("(instr(p.name_norm, ?) > 0)");
+            authorHits += (i == 0 ? "" : " + ") + std::string ("(instr(p.author_norm, ?) > 0)");
+        }
+
+        sql += "(instr(p.name_norm, ?) = 1) DESC, (instr(p.name_norm, ?) > 0) DESC, (" + nameHits + ") DESC, ("
+             + authorHits + ") DESC, ";
+    }
+
+    sql += "p.is_factory ASC, p.name COLLATE NOCASE ASC, p.path ASC LIMIT ? OFFSET ?";
+
+    auto statement = db.prepare (sql);
+    int index = 1;
+
+    for (const auto& term : terms)
+        for (int column = 0; column < 3; ++column)
+            statement.bind (index++, std::string_view ("%" + term + "%"));
+
+    for (const auto& tag : tags)
+        statement.bind (index++, std::string_view (tag));
+
+    if (! terms.empty())
+    {
+        std::string whole;
+
+        for (const auto& term : terms)
+            whole += term;
+
+        statement.bind (index++, std::string_view (whole)).bind (index++, std::string_view (whole));
+
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& term : terms)
+                statement.bind (index++, std::string_view (term));
+    }
+
+    statement.bind (index++, std::int64_t { std::max (query.limit, 0) });
+    statement.bind (index, std::int64_t { std::max (query.offset, 0) });
+
+    std::vector<std::int64_t> ids;
+
+    while (statement.step())
+        ids.push_back (statement.int64 (0));
+
+    EXPECT_TRUE (statement.valid()) << db.lastError();
+    return ids;
+}
+} // namespace
+
+// Names, authors and tags drawn from a small vocabulary (case variants, a non-ASCII word, equal
+// names under different paths, rows of another product) so that every ranking key and tie-break
+// decides somewhere; every query must give exactly the rows and order of the documented SQL.
+TEST_F (PresetStoreTest, SearchMatchesTheDocumentedQueryRowForRow)
+{
+    const std::vector<std::string> words { "Warm", "warm", "Tape", "TAPE", "Lukewarm", "Ta", "w", "Echo", "\xC3\x89" "cho",
+                                           "Fuzz", "Pad", "Wa-Ta" };
+    const std::vector<std::string> authors { "", "Ada", "Mika Tanaka", "Warmington", "ECHO" };
+    const std::vector<std::string> tagWords { "Bass", "bass", "Lead", "Warm", "Lo-Fi", "Tape" };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] (std::size_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::size_t> ((seed >> 8) % bound);
+    };
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto name = words[next (words.size())] + (next (2) == 0 ? "" : " " + words[next (words.size())]);
+        std::vector<std::string> tags;
+
+        for (std::size_t t = next (4); t > 0; --t)
+            tags.push_back (tagWords[next (tagWords.size())]);
+
+        auto r = row (name, tags, authors[next (authors.size())], next (4) == 0);
+        r.path = r.root + "/" + std::to_string (i) + "-" + name + ".veladistortionpreset";
+        r.product = next (10) == 0 ? "other-plugin" : "";
+        add (r);
+    }
+
+    for (const char* text : { "", "w", "W", "ta", "tape", "warm", "warm ta", "ta warm", "tape echo", "\xC3\x89" "c",
+                              "\xC3\x89" "cho", "watA", "zzz", "a", "warm warm" })
+        for (const auto& tags : std::vector<std::vector<std::string>> { {}, { "BASS" }, { "bass", "lead" } })
+            for (const auto source : { PresetSource::All, PresetSource::User, PresetSource::Factory })
+                for (const auto& [limit, offset] : std::vector<std::pair<int, int>> { { 500, 0 }, { 7, 3 }, { 5, 40 } })
+                {
+                    PresetQuery query;
+                    query.text = text;
+                    query.tags = tags;
+                    query.source = source;
+                    query.limit = limit;
+                    query.offset = offset;
+
+                    std::vector<std::int64_t> ids;
+
+                    for (const auto& found : store.search (query))
+                    {
+                        ids.push_back (found.id);
+
+                        // Every returned row carries its own columns and tags.
+                        const auto stored = store.byPath (found.path);
+                        ASSERT_TRUE (stored.has_value());
+                        EXPECT_EQ (found.id, stored->id);
+                        EXPECT_EQ (found.name, stored->name);
+                        EXPECT_EQ (found.author, stored->author);
+                        EXPECT_EQ (found.isFactory, stored->isFactory);
+                        EXPECT_EQ (found.tags, stored->tags);
+                    }
+
+                    ASSERT_EQ (ids, referenceSearchIds (db, query))
+                        << "text '" << text << "', " << tags.size() << " tags, source " << static_cast<int> (source)
+                        << ", limit " << limit << ", offset " << offset;
+                }
 }
