@@ -253,7 +253,17 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
             case Module::SampleRateReducer: runModule ([this] (Sample s) { return applySampleRateReducer (s); }); break;
             case Module::Wavefolder: runModule ([this] (Sample s) { applyWavefolder (s); return s; }); break;
             case Module::Clipper: runModule ([this] (Sample s) { return applyClipper (s); }); break;
-            case Module::Pedal: runModule ([this] (Sample s) { return applyPedal (s); }); break;
+            case Module::Pedal:
+                if (pedalMix > 0.0f)
+                {
+                    // The settings hold for the whole run, so the coefficients are settled once, and
+                    // the states stay in a local copy (in registers) for the run.
+                    updatePedalCoefficients();
+                    auto channels = state;
+                    runModule ([this, &channels] (Sample s) { return pedal (s, channels); });
+                    state = channels;
+                }
+                break;
         }
     }
 
@@ -338,18 +348,6 @@ Sample DistortionEngine<Sample>::readDelayLines (ReadPosition position, int ahea
         lanes::setLane (olderSamples, channel, line[static_cast<size_t> (older)]);
     }
     return fraction * olderSamples + (1.0f - fraction) * newerSamples;
-}
-
-template <typename Sample>
-Sample DistortionEngine<Sample>::filter (Section section, Sample x) noexcept
-{
-    const auto& c = sections[section];
-    auto& z1 = state.filterStates[2 * section];
-    auto& z2 = state.filterStates[2 * section + 1];
-    const Sample y = c.b0 * x + z1;
-    z1 = c.b1 * x - c.a1 * y + z2;
-    z2 = c.b2 * x - c.a2 * y;
-    return y;
 }
 
 template <typename Sample>
@@ -475,25 +473,21 @@ Sample DistortionEngine<Sample>::applyPedal (Sample s) noexcept
 {
     if (pedalMix <= 0.0f)
         return s;
+    updatePedalCoefficients();
+    return pedal (s, state);
+}
 
+/** Recomputes the tone- and drive-dependent sections when those values moved by more than 0.001. */
+template <typename Sample>
+void DistortionEngine<Sample>::updatePedalCoefficients() noexcept
+{
     const float drive = pedalDrive;
     const float tone = pedalTone;
-
     if (std::abs (tone - lastShelfTone) > kCoefficientTolerance)
     {
         lastShelfTone = tone;
         updateToneShelves (tone);
     }
-
-    // Saturation branch: an asymmetric tanh between a high-pass pair and a low-pass, then the tone shelves.
-    const Sample a1 = filter (inputHighPass, s);
-    const Sample a2 = filter (preClipHighPass, a1);
-    const Sample a3 = fastmath::tanh ((1.0f + 49.0f * drive) * a2 + 0.05f);
-    const Sample a4 = filter (postClipLowPass, a3);
-    const Sample a5 = filter (toneHighShelf, a4);
-    const Sample a6 = filter (toneLowShelf, a5);
-
-    const float driveGain = 1.0f + 2128.0f * drive;
     if (std::abs (drive - lastDrive) > kCoefficientTolerance)
     {
         lastDrive = drive;
@@ -504,17 +498,42 @@ Sample DistortionEngine<Sample>::applyPedal (Sample s) noexcept
         lastToneLowPassTone = tone;
         setLowPass (toneLowPass, toneLowPassCornerHz (tone, sampleRate));
     }
+}
+
+/** The pedal on up-to-date coefficients, with the states in @p channels (the engine's own, or a
+    copy that a run keeps close at hand). */
+template <typename Sample>
+inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels) noexcept
+{
+    const auto section = [this, &channels] (Section index, Sample x)
+    {
+        const auto& c = sections[index];
+        auto& z1 = channels.filterStates[2 * index];
+        auto& z2 = channels.filterStates[2 * index + 1];
+        const Sample y = c.b0 * x + z1;
+        z1 = c.b1 * x - c.a1 * y + z2;
+        z2 = c.b2 * x - c.a2 * y;
+        return y;
+    };
+
+    // Saturation branch: an asymmetric tanh between a high-pass pair and a low-pass, then the tone shelves.
+    const Sample a1 = section (inputHighPass, s);
+    const Sample a2 = section (preClipHighPass, a1);
+    const Sample a3 = fastmath::tanh ((1.0f + 49.0f * pedalDrive) * a2 + 0.05f);
+    const Sample a4 = section (postClipLowPass, a3);
+    const Sample a5 = section (toneHighShelf, a4);
+    const Sample a6 = section (toneLowShelf, a5);
 
     // Clipping branch: op-amp gain stage, hard clip at +-0.133 normalised to +-1, tone low-pass, slew limit.
     const Sample one = splat<Sample> (1.0f);
-    const Sample b1 = filter (opAmpHighPass, s);
-    const Sample b2 = filter (driveLowPass, b1);
-    const Sample b3 = driveGain * b2;
+    const Sample b1 = section (opAmpHighPass, s);
+    const Sample b2 = section (driveLowPass, b1);
+    const Sample b3 = (1.0f + 2128.0f * pedalDrive) * b2;
     const Sample clipped = lanes::clamp (b3 * (1.0f / 0.133f), -one, one);
-    const Sample b4 = filter (toneLowPass, clipped);
-    state.slewOutput += lanes::clamp (b4 - state.slewOutput, splat<Sample> (-slewLimit), splat<Sample> (slewLimit));
+    const Sample b4 = section (toneLowPass, clipped);
+    channels.slewOutput += lanes::clamp (b4 - channels.slewOutput, splat<Sample> (-slewLimit), splat<Sample> (slewLimit));
 
-    const Sample effect = (1.0f - pedalBlend) * state.slewOutput + pedalBlend * a6;
+    const Sample effect = (1.0f - pedalBlend) * channels.slewOutput + pedalBlend * a6;
     return (1.0f - pedalMix) * s + pedalMix * effect;
 }
 

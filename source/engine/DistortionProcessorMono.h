@@ -176,7 +176,6 @@ private:
     Sample applyModule (std::uint8_t module, Sample s) noexcept;
     int feedbackReadDistance() const noexcept;
     void keepOtherLanes (const ChannelState& before) noexcept;
-    Sample filter (Section section, Sample x) noexcept;
     void setSection (Section section, const Coefficients& design) noexcept;
     void clearFilter (Section section) noexcept;
     struct ReadPosition
@@ -190,6 +189,8 @@ private:
     Sample applySampleRateReducer (Sample s) noexcept;
     Sample applyClipper (Sample s) const noexcept;
     Sample applyPedal (Sample s) noexcept;
+    void updatePedalCoefficients() noexcept;
+    Sample pedal (Sample s, ChannelState& channels) noexcept;
     void updateToneShelves (float tone) noexcept;
     void setLowPass (Section section, float cornerHz) noexcept;
 
