@@ -1,6 +1,6 @@
 #!/bin/sh
 # End-to-end check of vela-presets on a folder of hand-made presets.
-# usage: test_vela_presets.sh PATH-TO-vela-presets
+# usage: vela_presets_cli.sh PATH-TO-vela-presets
 set -eu
 
 tool="$1"
