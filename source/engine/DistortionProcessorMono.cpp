@@ -150,6 +150,15 @@ void DistortionEngine<Sample>::processBlockFirstLane (Sample* samples, int numSa
 }
 
 template <typename Sample>
+Sample DistortionEngine<Sample>::withGatedFeedback (Sample xi, Sample delayed) noexcept
+{
+    state.envelope = lanes::maximum (state.envelope * envelopeDecay, lanes::abs (xi));
+    const Sample gateTarget = select (splat<Sample> (kEnvelopeThreshold) < state.envelope, splat<Sample> (1.0f), splat<Sample> (0.0f));
+    state.gate += (gateTarget - state.gate) * gateCoefficient;
+    return xi + feedbackGain * delayed * state.gate;
+}
+
+template <typename Sample>
 Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
 {
     const Sample xi = inputGain * x;
@@ -158,11 +167,7 @@ Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
 
     const Sample delayed = feedbackGain > 0.0f && ! delayLines[0].empty() ? readDelayLines (feedbackReadPosition(), 0) : splat<Sample> (0.0f);
 
-    state.envelope = lanes::maximum (state.envelope * envelopeDecay, lanes::abs (xi));
-    const Sample gateTarget = select (splat<Sample> (kEnvelopeThreshold) < state.envelope, splat<Sample> (1.0f), splat<Sample> (0.0f));
-    state.gate += (gateTarget - state.gate) * gateCoefficient;
-
-    Sample s = xi + feedbackGain * delayed * state.gate;
+    Sample s = withGatedFeedback (xi, delayed);
 
     for (const auto module : moduleOrder)
     {
@@ -215,11 +220,8 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
     {
         const Sample xi = inputGain * samples[index];
         const Sample delayed = feedbackOn ? readDelayLines (readPosition, index) : splat<Sample> (0.0f);
-        state.envelope = lanes::maximum (state.envelope * envelopeDecay, lanes::abs (xi));
-        const Sample gateTarget = select (splat<Sample> (kEnvelopeThreshold) < state.envelope, splat<Sample> (1.0f), splat<Sample> (0.0f));
-        state.gate += (gateTarget - state.gate) * gateCoefficient;
         dry[(size_t) index] = xi;
-        wet[(size_t) index] = xi + feedbackGain * delayed * state.gate;
+        wet[(size_t) index] = withGatedFeedback (xi, delayed);
     }
 
     for (const auto module : moduleOrder)

@@ -171,6 +171,8 @@ private:
         std::array<Sample, 2 * numSections> filterStates {}; // z1, z2 of each section
     };
 
+    /** Follows the envelope, moves the gate and adds the gated feedback to the input. */
+    Sample withGatedFeedback (Sample xi, Sample delayed) noexcept;
     Sample step (Sample x, int lanesToWrite) noexcept;
     void processRun (Sample* samples, int numSamples, int lanesToWrite) noexcept;
     Sample applyModule (std::uint8_t module, Sample s) noexcept;

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "EngineTestSupport.h"
+#include "FixedTempoPlayHead.h"
 #include "engine/BandStage.h"
 
 #include <gtest/gtest.h>
@@ -277,24 +278,9 @@ TEST_F (BandStageTest, ProcessingDoesNotAllocate)
 TEST_F (BandStageTest, HostTempoAboveOneReachesTheBandChains)
 {
     // "Tempo" mode, "1/8": the echo of an impulse comes 250 ms later at 120 BPM and 500 ms later at 60.
-    class Tempo : public juce::AudioPlayHead
-    {
-    public:
-        explicit Tempo (double bpmToReport) : bpm (bpmToReport) {}
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            return info;
-        }
-
-    private:
-        double bpm;
-    };
-
     const auto echoDelayMs = [] (double reportedBpm)
     {
-        Tempo tempo (reportedBpm);
+        FixedTempoPlayHead tempo (reportedBpm);
         HavoclineProcessor processor;
         auto& parameters = processor.parameters;
         setParameter (parameters, "distortion_mix", 1.0f);

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "FixedTempoPlayHead.h"
 #include "engine/HavoclineProcessor.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +8,6 @@ namespace
 {
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
-
-class FixedTempoPlayHead : public juce::AudioPlayHead
-{
-public:
-    explicit FixedTempoPlayHead (double bpmToReport) : bpm (bpmToReport) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (bpm);
-        return info;
-    }
-
-private:
-    double bpm;
-};
 
 struct ProcessorTest : ::testing::Test
 {
