@@ -168,8 +168,10 @@ std::optional<Decoded> read (const void* data, int sizeInBytes)
     if (length <= 0)
         return {};
 
+    // The XML reader decodes UTF-8 without bounds: a stray lead byte would read past the text.
     const int textLength = juce::jmin (length, sizeInBytes - kHeaderSize);
-    if (! nestingWithin (bytes + kHeaderSize, textLength, kMaxElementDepth))
+    if (! juce::CharPointer_UTF8::isValidString (bytes + kHeaderSize, textLength)
+        || ! nestingWithin (bytes + kHeaderSize, textLength, kMaxElementDepth))
         return {};
     const auto xml = juce::parseXML (textFrom (bytes + kHeaderSize, textLength));
     if (xml == nullptr || ! xml->hasTagName (kRootTag))

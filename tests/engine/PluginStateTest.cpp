@@ -207,9 +207,11 @@ TEST_F (PluginStateTest, UnusableDataChangesNothing)
     auto endsInsideACharacter = blobFor ("<HavoclineState>\xf0", 1000);
     endsInsideACharacter.setSize (endsInsideACharacter.getSize() - 1);
 
+    const auto invalidUtf8InAQuotedValue = blobFor ("<HavoclineState selectedBand=\"0\"><PARAM id=\"line\xff\xff\xff\xff\xff");
+
     for (const auto& bad : { truncatedHeader, wrongMagic, zeroLength, negativeLength, cutInHalf,
                              blobFor ("not xml at all"), blobFor ("<OtherPlugin><PARAM id=\"distortion_mix\" value=\"0\"/></OtherPlugin>"),
-                             endsInsideACharacter })
+                             endsInsideACharacter, invalidUtf8InAQuotedValue })
     {
         restore (target, bad);
         EXPECT_EQ (stateOf (target), before);
