@@ -1,5 +1,7 @@
 #include "update/VersionRules.h"
 
+#include "json/BoundedJson.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -57,7 +59,7 @@ std::vector<VersionInfo> decodeResponse(const std::string& body, const std::stri
         return {};
 
     picojson::value root;
-    const auto parseError = picojson::parse(root, body);
+    const auto parseError = json::parseBounded(root, body);
     if (!parseError.empty() || !root.is<picojson::object>())
         return {};
     const auto& members = root.get<picojson::object>();

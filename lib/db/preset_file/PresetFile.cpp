@@ -1,6 +1,6 @@
 #include "db/preset_file/PresetFile.h"
 
-#include <picojson.h>
+#include "json/BoundedJson.h"
 
 #include <array>
 #include <cmath>
@@ -13,78 +13,6 @@ namespace vela::db
 namespace
 {
 constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Containers (arrays and objects alike) nested deeper than this are a syntax error.
-constexpr std::size_t kMaxJsonNesting = picojson::DEFAULT_MAX_DEPTHS;
-
-/* picojson's default parse context with two faults mended: objects count toward the nesting
-   limit like arrays do (so a deeply nested file cannot exhaust the stack; exceeding the limit is
-   picojson's "syntax error at line N near: ..."), and a number beyond the range of a double
-   reads as null instead of throwing. */
-class BoundedParseContext
-{
-public:
-    BoundedParseContext (picojson::value* target, std::size_t depthsLeft)
-        : out (target), depths (depthsLeft) {}
-
-    BoundedParseContext (const BoundedParseContext&) = delete;
-    BoundedParseContext& operator= (const BoundedParseContext&) = delete;
-
-    bool set_null() { *out = picojson::value(); return true; }
-    bool set_bool (bool b) { *out = picojson::value (b); return true; }
-    bool set_int64 (std::int64_t i) { *out = picojson::value (i); return true; }
-
-    bool set_number (double f)
-    {
-        *out = std::isfinite (f) ? picojson::value (f) : picojson::value();
-        return true;
-    }
-
-    template <typename Iter>
-    bool parse_string (picojson::input<Iter>& in)
-    {
-        *out = picojson::value (picojson::string_type, false);
-        return picojson::_parse_string (out->get<std::string>(), in);
-    }
-
-    bool parse_array_start() { return enterContainer (picojson::array_type); }
-
-    template <typename Iter>
-    bool parse_array_item (picojson::input<Iter>& in, std::size_t)
-    {
-        auto& array = out->get<picojson::array>();
-        array.push_back (picojson::value());
-        BoundedParseContext child (&array.back(), depths);
-        return picojson::_parse (child, in);
-    }
-
-    bool parse_array_stop (std::size_t) { ++depths; return true; }
-
-    bool parse_object_start() { return enterContainer (picojson::object_type); }
-
-    template <typename Iter>
-    bool parse_object_item (picojson::input<Iter>& in, const std::string& key)
-    {
-        BoundedParseContext child (&out->get<picojson::object>()[key], depths);
-        return picojson::_parse (child, in);
-    }
-
-    bool parse_object_stop() { ++depths; return true; }
-
-private:
-    bool enterContainer (int type)
-    {
-        if (depths == 0)
-            return false;
-
-        --depths;
-        *out = picojson::value (type, false);
-        return true;
-    }
-
-    picojson::value* out;
-    std::size_t depths;
-};
 
 struct ParsedHeader
 {
@@ -121,9 +49,7 @@ bool isNewerVersion (const picojson::value& version)
 bool parseHeader (ByteSpan bytes, picojson::value& root, ParsedHeader& header, std::string& error)
 {
     const auto text = asText (bytes);
-    std::string syntaxError;
-    BoundedParseContext context (&root, kMaxJsonNesting);
-    picojson::_parse (context, text.data(), text.data() + text.size(), &syntaxError);
+    const auto syntaxError = json::parseBounded (root, text);
 
     if (! syntaxError.empty())
     {

@@ -80,4 +80,18 @@ TEST(DecodeResponse, UnexpectedAnswersOfferNothing)
     EXPECT_TRUE(decodeResponse(R"({"success": true, "data": )" + newer + "}", "2026.9.170").empty());
 }
 
+TEST(DecodeResponse, HostileNumbersAndNestingNeitherThrowNorRecurseWithoutEnd)
+{
+    // A number beyond the range of a double reads as null; the answer around it still counts.
+    std::vector<vela::ui::update::VersionInfo> offered;
+    EXPECT_NO_THROW(offered = decodeResponse(R"({"success": true, "extra": 1e999, "data": [{"version": "2027.01.1"}]})",
+                                             "2026.09.170"));
+    EXPECT_EQ(offered.size(), 1u);
+
+    std::string deepObjects;
+    for (int level = 0; level < 100000; ++level)
+        deepObjects += R"({"a":)";
+    EXPECT_TRUE(decodeResponse(deepObjects, "2026.09.170").empty());
+}
+
 } // namespace
