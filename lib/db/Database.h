@@ -99,7 +99,9 @@ public:
     Database& operator= (const Database&) = delete;
     ~Database();
 
-    /** Opens (and, unless read-only, creates) the database file, then applies the options. */
+    /** Opens (and, unless read-only, creates) the database file, then applies the options.
+        Every connection has the SQL function vela_like_any(pattern, text, ...): 1 when any of the
+        texts is LIKE the pattern (no escape character), else 0; NULL texts match nothing. */
     bool open (const std::string& path, const DatabaseOptions& options);
     /** Opens a private in-memory database. */
     bool openMemory (const DatabaseOptions& options);

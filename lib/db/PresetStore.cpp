@@ -476,11 +476,13 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
         match.whereParams.push_back (joined (phrases, " "));
     }
 
+    // Every term must be LIKE "%term%" in the name, the author or the tags. One vela_like_any call
+    // per term decides that with LIKE's rules; three OR-ed LIKE conditions cost a third more time
+    // on the short terms that scan every row.
     for (const auto& term : terms)
     {
-        match.where += " AND (p.name_norm LIKE ? OR p.author_norm LIKE ? OR p.tags_norm LIKE ?)";
-        const auto pattern = "%" + term + "%";
-        match.whereParams.insert (match.whereParams.end(), 3, pattern);
+        match.where += " AND vela_like_any(?, p.name_norm, p.author_norm, p.tags_norm)";
+        match.whereParams.push_back ("%" + term + "%");
     }
 
     for (const auto& tag : cleanTags (query.tags))
@@ -588,16 +590,36 @@ std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
     return rows;
 }
 
+bool PresetStore::holdsOnlyThisProduct()
+{
+    auto statement = db.prepare ("SELECT NOT EXISTS (SELECT 1 FROM presets WHERE product <> ?)");
+    statement.bind (1, std::string_view (productSlug));
+    return statement.step() && statement.int64 (0) == 1;
+}
+
 std::vector<TagCount> PresetStore::tagCounts (const PresetQuery& query)
 {
     const auto match = buildMatch (query);
-    auto statement = db.prepare ("SELECT t.tag, COUNT(*) AS n FROM preset_tags t JOIN (SELECT p.id AS id FROM "
-                                 + match.from + " " + match.where
-                                 + ") m ON m.id = t.preset_id GROUP BY t.tag COLLATE NOCASE ORDER BY t.tag COLLATE NOCASE ASC");
-    auto index = bindTexts (statement, 1, match.whereParams);
+    const bool wholeProduct = match.whereParams.size() == 1 && ! match.hasSourceFilter; // no term, no tag
 
-    for (const auto value : match.intParams)
-        statement.bind (index++, value);
+    // Counting over the whole library would look up the preset row of every tag row just to read
+    // its product. When the file holds no other product, the tag index alone gives the same
+    // counts, groups and spellings: it is read in the same order, and every tag row belongs to a
+    // preset (the foreign key cascades deletions, and every connection turns foreign keys on).
+    const bool fromTagsAlone = wholeProduct && holdsOnlyThisProduct();
+    auto statement = db.prepare ("SELECT t.tag, COUNT(*) AS n FROM preset_tags t"
+                                 + (fromTagsAlone ? std::string()
+                                                  : " JOIN (SELECT p.id AS id FROM " + match.from + " " + match.where
+                                                        + ") m ON m.id = t.preset_id")
+                                 + " GROUP BY t.tag COLLATE NOCASE ORDER BY t.tag COLLATE NOCASE ASC");
+
+    if (! fromTagsAlone)
+    {
+        auto index = bindTexts (statement, 1, match.whereParams);
+
+        for (const auto value : match.intParams)
+            statement.bind (index++, value);
+    }
 
     std::vector<TagCount> counts;
 

@@ -132,6 +132,9 @@ public:
     static std::vector<std::string> cleanTags (const std::vector<std::string>& tags);
 
 private:
+    /** True when no row of the file belongs to another product. */
+    bool holdsOnlyThisProduct();
+
     Database& db;
     const std::string productSlug;
 };

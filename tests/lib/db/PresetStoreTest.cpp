@@ -253,6 +253,43 @@ TEST_F (PresetStoreTest, TagFiltersRequireEveryTagAndTagCountsFollowTheFilter)
     EXPECT_TRUE (store.tagCounts (query).empty());
 }
 
+// Counts over the whole library come from the tag index alone while the file holds only this
+// product; they must equal the documented join, spellings included, before and after a row of
+// another product arrives, and after a preset and its tags are removed.
+TEST_F (PresetStoreTest, WholeLibraryTagCountsEqualTheDocumentedJoin)
+{
+    const auto documented = [this] {
+        auto statement = db.prepare ("SELECT t.tag, COUNT(*) AS n FROM preset_tags t JOIN (SELECT p.id AS id FROM presets p"
+                                     " WHERE p.product = 'vela-distortion') m ON m.id = t.preset_id"
+                                     " GROUP BY t.tag COLLATE NOCASE ORDER BY t.tag COLLATE NOCASE ASC");
+        std::vector<std::pair<std::string, std::int64_t>> counts;
+        while (statement.step())
+            counts.emplace_back (statement.text (0), statement.int64 (1));
+        return counts;
+    };
+    const auto counted = [this] {
+        std::vector<std::pair<std::string, std::int64_t>> counts;
+        for (const auto& count : store.tagCounts ({}))
+            counts.emplace_back (count.tag, count.count);
+        return counts;
+    };
+
+    add (row ("One", { "bass", "Dirty" }));
+    add (row ("Two", { "Bass", "Lead" }));
+    add (row ("Three", { "BASS", "dirty" }, {}, true));
+    EXPECT_EQ (counted(), documented());
+    ASSERT_EQ (counted().size(), 3u);
+
+    auto foreign = row ("Theirs", { "Bass", "Zither" });
+    foreign.product = "other-plugin";
+    add (foreign);
+    EXPECT_EQ (counted(), documented());
+    EXPECT_EQ (counted().size(), 3u);
+
+    EXPECT_TRUE (store.remove (row ("Two").path));
+    EXPECT_EQ (counted(), documented());
+}
+
 TEST_F (PresetStoreTest, RowsOfOtherProductsAndRootsAreLeftAlone)
 {
     add (row ("Mine"));
@@ -362,7 +399,7 @@ std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& q
 TEST_F (PresetStoreTest, SearchMatchesTheDocumentedQueryRowForRow)
 {
     const std::vector<std::string> words { "Warm", "warm", "Tape", "TAPE", "Lukewarm", "Ta", "w", "Echo", "\xC3\x89" "cho",
-                                           "Fuzz", "Pad", "Wa-Ta" };
+                                           "Fuzz", "Pad", "Wa-Ta", "\xC3" "ta\x89" };
     const std::vector<std::string> authors { "", "Ada", "Mika Tanaka", "Warmington", "ECHO" };
     const std::vector<std::string> tagWords { "Bass", "bass", "Lead", "Warm", "Lo-Fi", "Tape" };
     std::uint32_t seed = 12345;
@@ -386,7 +423,7 @@ TEST_F (PresetStoreTest, SearchMatchesTheDocumentedQueryRowForRow)
     }
 
     for (const char* text : { "", "w", "W", "ta", "tape", "warm", "warm ta", "ta warm", "tape echo", "\xC3\x89" "c",
-                              "\xC3\x89" "cho", "watA", "zzz", "a", "warm warm" })
+                              "\xC3\x89" "cho", "watA", "zzz", "a", "warm warm", "\xC3", "\x89" "c", "ta\x89" })
         for (const auto& tags : std::vector<std::vector<std::string>> { {}, { "BASS" }, { "bass", "lead" } })
             for (const auto source : { PresetSource::All, PresetSource::User, PresetSource::Factory })
                 for (const auto& [limit, offset] : std::vector<std::pair<int, int>> { { 500, 0 }, { 7, 3 }, { 5, 40 } })
