@@ -14,6 +14,22 @@ float loadOr (const std::atomic<float>* value, float fallback) noexcept
 }
 
 bool isOn (const std::atomic<float>* value) noexcept { return value->load (std::memory_order_relaxed) >= 0.5f; }
+
+/** Sample @p n of the first one or two channels as a stereo frame; a missing right channel reads zero. */
+template <int numChannels>
+lanes::Stereo readFrame (const float* const* channels, int n) noexcept
+{
+    return lanes::Stereo { channels[0][n], numChannels > 1 ? channels[1][n] : 0.0f, 0.0f, 0.0f };
+}
+
+/** Writes the channels of a stereo frame to sample @p n of the first one or two channels. */
+template <int numChannels>
+void writeFrame (float* const* channels, int n, lanes::Stereo frame) noexcept
+{
+    channels[0][n] = frame[0];
+    if constexpr (numChannels > 1)
+        channels[1][n] = frame[1];
+}
 } // namespace
 
 BandStage::BandStage (juce::AudioProcessorValueTreeState& parameters)
@@ -34,13 +50,8 @@ void BandStage::prepare (double newSampleRate, int samplesPerBlock)
     for (auto& chain : bands)
         chain.prepare (sampleRate);
 
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (blockSize), kMaxChannels };
     for (auto* filter : { &lowCrossover, &highCrossover, &highAllpass })
-    {
-        filter->prepare (spec);
-        filter->reset();
-    }
-    highAllpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+        filter->prepare (sampleRate);
 
     for (auto* buffer : { &lowBuffer, &midBuffer, &highBuffer })
         buffer->setSize (kMaxChannels, blockSize);
@@ -91,6 +102,57 @@ void BandStage::runChain (Band band, juce::AudioBuffer<float>& buffer) noexcept
         chain.processBlock (buffer);
 }
 
+template <int numChannels>
+void BandStage::split (const juce::AudioBuffer<float>& block, int numSamples, bool lowActive, bool highActive) noexcept
+{
+    // Local copies keep the filter states in registers through the loop.
+    auto low = lowCrossover;
+    auto high = highCrossover;
+    auto allpass = highAllpass;
+
+    const float* const* input = block.getArrayOfReadPointers();
+    float* const* lowBand = lowBuffer.getArrayOfWritePointers();
+    float* const* midBand = midBuffer.getArrayOfWritePointers();
+    float* const* highBand = highBuffer.getArrayOfWritePointers();
+
+    if (lowActive && highActive)
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            lanes::Stereo lowSplit, aboveLow, mid, top;
+            low.split (readFrame<numChannels> (input, n), lowSplit, aboveLow);
+            high.split (aboveLow, mid, top);
+            writeFrame<numChannels> (lowBand, n, allpass.allpass (lowSplit));
+            writeFrame<numChannels> (midBand, n, mid);
+            writeFrame<numChannels> (highBand, n, top);
+        }
+    }
+    else if (lowActive)
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            lanes::Stereo bottom, mid;
+            low.split (readFrame<numChannels> (input, n), bottom, mid);
+            writeFrame<numChannels> (lowBand, n, bottom);
+            writeFrame<numChannels> (midBand, n, mid);
+        }
+    }
+    else
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            lanes::Stereo mid, top;
+            high.split (readFrame<numChannels> (input, n), mid, top);
+            writeFrame<numChannels> (midBand, n, mid);
+            writeFrame<numChannels> (highBand, n, top);
+        }
+    }
+
+    lowCrossover = low;
+    highCrossover = high;
+    highAllpass = allpass;
+}
+
 void BandStage::process (juce::AudioBuffer<float>& block) noexcept
 {
     const bool haveSwitches = bandLowActive != nullptr && bandHighActive != nullptr;
@@ -117,36 +179,10 @@ void BandStage::process (juce::AudioBuffer<float>& block) noexcept
         if (buffer != nullptr)
             buffer->setSize (numChannels, numSamples, false, false, true);
 
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const float* input = block.getReadPointer (channel);
-        float* mid = midBuffer.getWritePointer (channel);
-
-        if (lowActive && highActive)
-        {
-            float* low = lowBuffer.getWritePointer (channel);
-            float* high = highBuffer.getWritePointer (channel);
-            for (int sample = 0; sample < numSamples; ++sample)
-            {
-                float lowSplit = 0.0f, aboveLow = 0.0f;
-                lowCrossover.processSample (channel, input[sample], lowSplit, aboveLow);
-                highCrossover.processSample (channel, aboveLow, mid[sample], high[sample]);
-                low[sample] = highAllpass.processSample (channel, lowSplit);
-            }
-        }
-        else if (lowActive)
-        {
-            float* low = lowBuffer.getWritePointer (channel);
-            for (int sample = 0; sample < numSamples; ++sample)
-                lowCrossover.processSample (channel, input[sample], low[sample], mid[sample]);
-        }
-        else
-        {
-            float* high = highBuffer.getWritePointer (channel);
-            for (int sample = 0; sample < numSamples; ++sample)
-                highCrossover.processSample (channel, input[sample], mid[sample], high[sample]);
-        }
-    }
+    if (numChannels == 2)
+        split<2> (block, numSamples, lowActive, highActive);
+    else if (numChannels == 1)
+        split<1> (block, numSamples, lowActive, highActive);
 
     for (size_t band = 0; band < used.size(); ++band)
         if (used[band] != nullptr)

@@ -2,6 +2,7 @@
 
 #include "engine/DistortionProcessor.h"
 #include "engine/Parameters.h"
+#include "engine/StereoCrossover.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -47,14 +48,17 @@ public:
     float getHighCrossoverHz() const noexcept { return highCrossover.getCutoffFrequency(); }
 
 private:
-    using Crossover = juce::dsp::LinkwitzRileyFilter<float>;
     using CrossoverSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
     void updateCrossovers (int numSamples) noexcept;
     void runChain (Band band, juce::AudioBuffer<float>& buffer) noexcept;
+    /** Runs the crossovers over the first @p numChannels (1 or 2) channels of @p block, writing the
+        bands of the active switches into their buffers. */
+    template <int numChannels>
+    void split (const juce::AudioBuffer<float>& block, int numSamples, bool lowActive, bool highActive) noexcept;
 
     std::array<DistortionProcessor, kNumBands> bands;
-    Crossover lowCrossover, highCrossover, highAllpass;
+    StereoCrossover lowCrossover, highCrossover, highAllpass;
     juce::AudioBuffer<float> lowBuffer, midBuffer, highBuffer;
 
     std::atomic<float>* crossoverLow = nullptr;

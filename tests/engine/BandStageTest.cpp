@@ -118,6 +118,68 @@ TEST_F (BandStageTest, BypassedBandsSumToAnAllPass)
     }
 }
 
+TEST_F (BandStageTest, SplitAndSumAreJuceCrossoversBitForBit)
+{
+    // The bands are JUCE's Linkwitz-Riley filters at the cutoffs the stage reports, summed mid, low, high.
+    struct Case
+    {
+        const char* name;
+        bool low, high;
+        int numChannels;
+    };
+    for (const auto& testCase : { Case { "low and mid", true, false, 2 }, Case { "mid and high", false, true, 2 },
+                                  Case { "three bands", true, true, 2 }, Case { "three bands, mono", true, true, 1 } })
+    {
+        SCOPED_TRACE (testCase.name);
+        SplitOnlyProcessor host;
+        setParameter (host.parameters, "band_low_active", testCase.low ? 1.0f : 0.0f);
+        setParameter (host.parameters, "band_high_active", testCase.high ? 1.0f : 0.0f);
+        BandStage stage (host.parameters);
+        stage.prepare (kRate, 256);
+
+        juce::dsp::LinkwitzRileyFilter<float> lowCrossover, highCrossover, highAllpass;
+        for (auto* filter : { &lowCrossover, &highCrossover, &highAllpass })
+            filter->prepare ({ kRate, 256, 2 });
+        highAllpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+
+        for (int start = 0; start < 9600; start += 256)
+        {
+            if (start == 1024)
+            {
+                // The crossovers glide to new places over the next blocks.
+                setParameter (host.parameters, "crossover_low", 700.0f);
+                setParameter (host.parameters, "crossover_high", 6000.0f);
+            }
+            const auto input = signalBlock (testCase.numChannels, 256, start);
+            auto block = input;
+            stage.process (block);
+
+            lowCrossover.setCutoffFrequency (stage.getLowCrossoverHz());
+            highCrossover.setCutoffFrequency (stage.getHighCrossoverHz());
+            highAllpass.setCutoffFrequency (stage.getHighCrossoverHz());
+            for (int channel = 0; channel < testCase.numChannels; ++channel)
+                for (int n = 0; n < 256; ++n)
+                {
+                    float low = 0.0f, mid = 0.0f, high = 0.0f;
+                    if (testCase.low && testCase.high)
+                    {
+                        float aboveLow = 0.0f;
+                        lowCrossover.processSample (channel, input.getSample (channel, n), low, aboveLow);
+                        highCrossover.processSample (channel, aboveLow, mid, high);
+                        low = highAllpass.processSample (channel, low);
+                    }
+                    else if (testCase.low)
+                        lowCrossover.processSample (channel, input.getSample (channel, n), low, mid);
+                    else
+                        highCrossover.processSample (channel, input.getSample (channel, n), mid, high);
+
+                    ASSERT_EQ (block.getSample (channel, n), mid + low + high) << "channel " << channel << ", sample " << start + n;
+                }
+        }
+        EXPECT_FLOAT_EQ (stage.getHighCrossoverHz(), 6000.0f);
+    }
+}
+
 TEST_F (BandStageTest, CrossoversAreLimitedAndKeptApart)
 {
     HavoclineProcessor processor;
