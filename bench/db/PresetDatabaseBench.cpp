@@ -125,6 +125,8 @@ const std::vector<QueryCase>& queryCases()
     static const std::vector<QueryCase> cases {
         { "1 letter 'w'", "w", {} },
         { "2 letters 'ta'", "ta", {} },
+        { "1 letter inside names 'o'", "o", {} },     // no name starts with it: every row is ranked
+        { "2 letters inside names 'ol'", "ol", {} },
         { "3+ letters 'tape'", "tape", {} },
         { "3+ letters 'warm fuzz'", "warm fuzz", {} },
         { "3+ letters 'velvet' + tag", "velvet", { "Bass" } },

@@ -146,6 +146,13 @@ int codePointCount (std::string_view text)
 }
 
 // Binds texts from index onwards and returns the next free index.
+constexpr std::string_view kPlainTableFrom = "presets p";
+
+bool isPlainAscii (std::string_view text)
+{
+    return std::all_of (text.begin(), text.end(), [] (char c) { return static_cast<unsigned char> (c) < 0x80; });
+}
+
 int bindTexts (Statement& statement, int index, const std::vector<std::string>& texts)
 {
     for (const auto& text : texts)
@@ -457,7 +464,7 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
                               return codePointCount (term) >= static_cast<int> (kMinIndexedTermBytes);
                           });
 
-    match.from = useIndex ? "presets_fts fts JOIN presets p ON p.id = fts.rowid" : "presets p";
+    match.from = useIndex ? "presets_fts fts JOIN presets p ON p.id = fts.rowid" : std::string (kPlainTableFrom);
     match.where = "WHERE p.product = ?";
     match.whereParams.push_back (productSlug);
 
@@ -531,28 +538,52 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
     return match;
 }
 
+std::vector<std::int64_t> PresetStore::rankedIds (const MatchSql& match, const PresetQuery& query, const std::string& narrowing,
+                                                  const std::vector<std::string>& narrowingParams)
+{
+    // The ranked page is chosen on row ids alone, so the sorter carries only its keys and an id
+    // for every matching row; the full columns are read for the page only.
+    auto statement = db.prepare ("SELECT p.id FROM " + match.from + " " + match.where + narrowing + " " + match.orderBy
+                                 + " LIMIT ? OFFSET ?");
+    auto index = bindTexts (statement, 1, match.whereParams);
+
+    for (const auto value : match.intParams)
+        statement.bind (index++, value);
+
+    index = bindTexts (statement, index, narrowingParams);
+    index = bindTexts (statement, index, match.orderParams);
+    statement.bind (index++, std::int64_t { std::max (query.limit, 0) });
+    statement.bind (index, std::int64_t { std::max (query.offset, 0) });
+
+    std::vector<std::int64_t> ids;
+
+    while (statement.step())
+        ids.push_back (statement.int64 (0));
+
+    return ids;
+}
+
 std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
 {
     const auto match = buildMatch (query);
+    const auto terms = splitAndNormalizeTerms (query.text);
+    const auto whole = joined (terms, "");
     std::vector<std::int64_t> ids;
 
-    // The ranked page is chosen on row ids alone, so the sorter carries only its keys and an id
-    // for every matching row; the full columns are read for the page only.
+    // A term shorter than three characters makes the search read every row. Names that start with
+    // the whole query rank before every other row, and the index on the normal-form name finds
+    // them directly (LIKE 'query%' on that NOCASE index; instr decides exactly, and for plain ASCII
+    // the LIKE keeps every row instr accepts). When they fill the page, they are the page.
+    if (match.from == kPlainTableFrom && ! terms.empty() && query.limit > 0 && isPlainAscii (whole))
     {
-        auto statement = db.prepare ("SELECT p.id FROM " + match.from + " " + match.where + " " + match.orderBy
-                                     + " LIMIT ? OFFSET ?");
-        auto index = bindTexts (statement, 1, match.whereParams);
+        ids = rankedIds (match, query, " AND p.name_norm LIKE ? AND instr(p.name_norm, ?) = 1", { whole + "%", whole });
 
-        for (const auto value : match.intParams)
-            statement.bind (index++, value);
-
-        index = bindTexts (statement, index, match.orderParams);
-        statement.bind (index++, std::int64_t { std::max (query.limit, 0) });
-        statement.bind (index, std::int64_t { std::max (query.offset, 0) });
-
-        while (statement.step())
-            ids.push_back (statement.int64 (0));
+        if (ids.size() < static_cast<std::size_t> (query.limit))
+            ids.clear();
     }
+
+    if (ids.empty())
+        ids = rankedIds (match, query, {}, {});
 
     std::vector<PresetRow> rows (ids.size());
 

@@ -134,6 +134,10 @@ public:
 private:
     /** True when no row of the file belongs to another product. */
     bool holdsOnlyThisProduct();
+    /** The ids of the page that search returns, with @p narrowing (SQL text binding
+        @p narrowingParams) added to the match's conditions. */
+    std::vector<std::int64_t> rankedIds (const MatchSql& match, const PresetQuery& query, const std::string& narrowing,
+                                         const std::vector<std::string>& narrowingParams);
 
     Database& db;
     const std::string productSlug;

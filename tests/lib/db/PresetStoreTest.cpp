@@ -373,7 +373,8 @@ std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& q
         for (const auto& term : terms)
             whole += term;
 
-        statement.bind (index++, std::string_view (whole)).bind (index++, std::string_view (whole));
+        for (int pass = 0; pass < 2; ++pass)
+            statement.bind (index++, std::string_view (whole));
 
         for (int pass = 0; pass < 2; ++pass)
             for (const auto& term : terms)
