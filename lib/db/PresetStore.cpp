@@ -145,7 +145,7 @@ int codePointCount (std::string_view text)
     return count;
 }
 
-// Binds texts from index onwards and returns the next free index.
+// The FROM clause of a search that reads the table without the full-text index.
 constexpr std::string_view kPlainTableFrom = "presets p";
 
 bool isPlainAscii (std::string_view text)
@@ -153,6 +153,7 @@ bool isPlainAscii (std::string_view text)
     return std::all_of (text.begin(), text.end(), [] (char c) { return static_cast<unsigned char> (c) < 0x80; });
 }
 
+// Binds texts from index onwards and returns the next free index.
 int bindTexts (Statement& statement, int index, const std::vector<std::string>& texts)
 {
     for (const auto& text : texts)
