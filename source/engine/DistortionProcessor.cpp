@@ -280,7 +280,7 @@ void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexce
         if (rightSamples != nullptr)
         {
             const auto y = engine.processSample (lanes::Stereo { leftSamples[sample], rightSamples[sample], 0.0f, 0.0f });
-            const auto out = removeDc (y);
+            const auto out = removeDc (y, dcPreviousInput, dcPreviousOutput);
             leftSamples[sample] = out[0];
             rightSamples[sample] = out[1];
         }
@@ -305,12 +305,17 @@ void DistortionProcessor::processSteadyBlock (float* leftSamples, float* rightSa
         if (rightSamples != nullptr)
         {
             engine.processBlock (run.data(), length);
+            // The blocker's states stay in locals (registers) for the run.
+            auto previousInput = dcPreviousInput;
+            auto previousOutput = dcPreviousOutput;
             for (int index = 0; index < length; ++index)
             {
-                const auto out = removeDc (run[(size_t) index]);
+                const auto out = removeDc (run[(size_t) index], previousInput, previousOutput);
                 leftSamples[start + index] = out[0];
                 rightSamples[start + index] = out[1];
             }
+            dcPreviousInput = previousInput;
+            dcPreviousOutput = previousOutput;
         }
         else
         {
@@ -321,12 +326,12 @@ void DistortionProcessor::processSteadyBlock (float* leftSamples, float* rightSa
     }
 }
 
-lanes::Stereo DistortionProcessor::removeDc (lanes::Stereo y) noexcept
+lanes::Stereo DistortionProcessor::removeDc (lanes::Stereo y, lanes::Stereo& previousInput, lanes::Stereo& previousOutput) const noexcept
 {
     // out = y - previous y + coefficient x previous out, per channel.
-    const auto out = y - dcPreviousInput + dcCoefficient * dcPreviousOutput;
-    dcPreviousInput = y;
-    dcPreviousOutput = out;
+    const auto out = y - previousInput + dcCoefficient * previousOutput;
+    previousInput = y;
+    previousOutput = out;
     return out;
 }
 

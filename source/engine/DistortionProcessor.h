@@ -106,7 +106,8 @@ private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     void processSteadyBlock (float* leftSamples, float* rightSamples, int numSamples) noexcept;
-    lanes::Stereo removeDc (lanes::Stereo y) noexcept;
+    /** The DC blocker on both channels, with its states in @p previousInput and @p previousOutput. */
+    lanes::Stereo removeDc (lanes::Stereo y, lanes::Stereo& previousInput, lanes::Stereo& previousOutput) const noexcept;
     float removeDcFirstLane (float y) noexcept;
     void updateTargets() noexcept;
     void updateFeedbackTime() noexcept;

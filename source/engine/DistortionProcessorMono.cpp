@@ -150,12 +150,12 @@ void DistortionEngine<Sample>::processBlockFirstLane (Sample* samples, int numSa
 }
 
 template <typename Sample>
-Sample DistortionEngine<Sample>::withGatedFeedback (Sample xi, Sample delayed) noexcept
+inline Sample DistortionEngine<Sample>::withGatedFeedback (Sample xi, Sample delayed, Sample& envelope, Sample& gate) const noexcept
 {
-    state.envelope = lanes::maximum (state.envelope * envelopeDecay, lanes::abs (xi));
-    const Sample gateTarget = select (splat<Sample> (kEnvelopeThreshold) < state.envelope, splat<Sample> (1.0f), splat<Sample> (0.0f));
-    state.gate += (gateTarget - state.gate) * gateCoefficient;
-    return xi + feedbackGain * delayed * state.gate;
+    envelope = lanes::maximum (envelope * envelopeDecay, lanes::abs (xi));
+    const Sample gateTarget = select (splat<Sample> (kEnvelopeThreshold) < envelope, splat<Sample> (1.0f), splat<Sample> (0.0f));
+    gate += (gateTarget - gate) * gateCoefficient;
+    return xi + feedbackGain * delayed * gate;
 }
 
 template <typename Sample>
@@ -167,7 +167,7 @@ Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
 
     const Sample delayed = feedbackGain > 0.0f && ! delayLines[0].empty() ? readDelayLines (feedbackReadPosition(), 0) : splat<Sample> (0.0f);
 
-    Sample s = withGatedFeedback (xi, delayed);
+    Sample s = withGatedFeedback (xi, delayed, state.envelope, state.gate);
 
     for (const auto module : moduleOrder)
     {
@@ -214,14 +214,24 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
         return;
     }
 
-    const auto readPosition = feedbackReadPosition();
     std::array<Sample, kRunLength> dry, wet;
-    for (int index = 0; index < numSamples; ++index)
+    if (feedbackOn)
+        readDelayRun (feedbackReadPosition(), wet.data(), numSamples);
+    else
+        std::fill (wet.begin(), wet.begin() + numSamples, splat<Sample> (0.0f));
+
+    // The states that run from sample to sample stay in locals (registers) for the run.
     {
-        const Sample xi = inputGain * samples[index];
-        const Sample delayed = feedbackOn ? readDelayLines (readPosition, index) : splat<Sample> (0.0f);
-        dry[(size_t) index] = xi;
-        wet[(size_t) index] = withGatedFeedback (xi, delayed);
+        auto envelope = state.envelope;
+        auto gate = state.gate;
+        for (int index = 0; index < numSamples; ++index)
+        {
+            const Sample xi = inputGain * samples[index];
+            dry[(size_t) index] = xi;
+            wet[(size_t) index] = withGatedFeedback (xi, wet[(size_t) index], envelope, gate);
+        }
+        state.envelope = envelope;
+        state.gate = gate;
     }
 
     for (const auto module : moduleOrder)
@@ -232,29 +242,38 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
         if (level <= 0.0f)
             continue;
 
-        // One loop per module, with the module inlined into it.
-        const auto runModule = [&] (auto apply)
-        {
-            if (level >= 1.0f)
-            {
-                for (int index = 0; index < numSamples; ++index)
-                    wet[(size_t) index] = apply (wet[(size_t) index]);
-            }
-            else
-            {
-                for (int index = 0; index < numSamples; ++index)
-                {
-                    const Sample s = wet[(size_t) index];
-                    wet[(size_t) index] = s + (apply (s) - s) * level;
-                }
-            }
-        };
+        const auto runModule = [&] (auto apply) { applyOverRun<false> (wet.data(), numSamples, level, apply); };
+        const auto runStatelessModule = [&] (auto apply) { applyOverRun<true> (wet.data(), numSamples, level, apply); };
+        const auto unchanged = [] (Sample s) { return s; };
         switch (static_cast<Module> (module))
         {
-            case Module::BitCrusher: runModule ([this] (Sample s) { return applyBitCrusher (s); }); break;
-            case Module::SampleRateReducer: runModule ([this] (Sample s) { return applySampleRateReducer (s); }); break;
-            case Module::Wavefolder: runModule ([this] (Sample s) { applyWavefolder (s); return s; }); break;
-            case Module::Clipper: runModule ([this] (Sample s) { return applyClipper (s); }); break;
+            case Module::BitCrusher: runStatelessModule ([this] (Sample s) { return applyBitCrusher (s); }); break;
+            case Module::SampleRateReducer:
+                if (reducesSampleRate())
+                {
+                    auto holdCounter = state.holdCounter;
+                    auto heldSample = state.heldSample;
+                    runModule ([&] (Sample s) { return reduceSampleRate (s, holdCounter, heldSample); });
+                    state.holdCounter = holdCounter;
+                    state.heldSample = heldSample;
+                }
+                else
+                {
+                    runModule (unchanged);
+                }
+                break;
+            case Module::Wavefolder:
+                if (wavefoldMix > 0.0f)
+                {
+                    const auto gains = wavefoldGains();
+                    runStatelessModule ([this, gains] (Sample s) { return wavefold (s, gains); });
+                }
+                else
+                {
+                    runModule (unchanged);
+                }
+                break;
+            case Module::Clipper: runStatelessModule ([this] (Sample s) { return applyClipper (s); }); break;
             case Module::Pedal:
                 if (pedalMix > 0.0f)
                 {
@@ -274,17 +293,47 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
         auto& line = delayLines[(size_t) channel];
         if (line.empty())
             continue;
-        auto& writeIndex = writeIndices[(size_t) channel];
+        const int size = static_cast<int> (line.size());
+        int writeIndex = writeIndices[(size_t) channel];
         for (int index = 0; index < numSamples; ++index)
         {
             line[static_cast<size_t> (writeIndex)] = lanes::lane (wet[(size_t) index], channel);
-            if (++writeIndex >= static_cast<int> (line.size()))
+            if (++writeIndex >= size)
                 writeIndex = 0;
         }
+        writeIndices[(size_t) channel] = writeIndex;
     }
 
     for (int index = 0; index < numSamples; ++index)
         samples[index] = (mix * wet[(size_t) index] + (1.0f - mix) * dry[(size_t) index]) * outputGain;
+}
+
+/** One loop per module, with the module (and everything it calls) inlined into it. A module
+    without states from sample to sample runs on two stereo frames at once. */
+template <typename Sample>
+template <bool stateless, typename Apply>
+[[gnu::flatten]] void DistortionEngine<Sample>::applyOverRun (Sample* wet, int numSamples, float level, Apply apply) noexcept
+{
+    const auto loop = [wet, numSamples] (auto applyAtLevel)
+    {
+        int index = 0;
+        if constexpr (stateless && kLanes == 2)
+        {
+            for (; index + 1 < numSamples; index += 2)
+            {
+                const Sample pair = applyAtLevel (lanes::pairFrames (wet[index], wet[index + 1]));
+                wet[index] = pair;
+                wet[index + 1] = lanes::swapHalves (pair);
+            }
+        }
+        for (; index < numSamples; ++index)
+            wet[index] = applyAtLevel (wet[index]);
+    };
+
+    if (level >= 1.0f)
+        loop (apply);
+    else
+        loop ([apply, level] (Sample s) { return s + (apply (s) - s) * level; });
 }
 
 template <typename Sample>
@@ -352,6 +401,40 @@ Sample DistortionEngine<Sample>::readDelayLines (ReadPosition position, int ahea
     return fraction * olderSamples + (1.0f - fraction) * newerSamples;
 }
 
+/** readDelayLines for the next @p numSamples samples (ahead 0 to numSamples - 1), into @p delayed.
+    The run must not reach the samples it is about to write. */
+template <typename Sample>
+void DistortionEngine<Sample>::readDelayRun (ReadPosition position, Sample* delayed, int numSamples) const noexcept
+{
+    const int size = static_cast<int> (delayLines[0].size());
+    const float fraction = position.fraction;
+    std::array<int, kLanes> newer, older;
+    for (int channel = 0; channel < kLanes; ++channel)
+    {
+        int index = writeIndices[(size_t) channel] - position.whole;
+        if (index < 0)
+            index += size;
+        newer[(size_t) channel] = index;
+        older[(size_t) channel] = index == 0 ? size - 1 : index - 1;
+    }
+
+    for (int index = 0; index < numSamples; ++index)
+    {
+        Sample newerSamples {}, olderSamples {};
+        for (int channel = 0; channel < kLanes; ++channel)
+        {
+            const float* line = delayLines[(size_t) channel].data();
+            auto& newerIndex = newer[(size_t) channel];
+            lanes::setLane (newerSamples, channel, line[newerIndex]);
+            lanes::setLane (olderSamples, channel, line[older[(size_t) channel]]);
+            older[(size_t) channel] = newerIndex;
+            if (++newerIndex >= size)
+                newerIndex = 0;
+        }
+        delayed[index] = fraction * olderSamples + (1.0f - fraction) * newerSamples;
+    }
+}
+
 template <typename Sample>
 void DistortionEngine<Sample>::setSection (Section section, const Coefficients& design) noexcept
 {
@@ -379,31 +462,48 @@ Sample DistortionEngine<Sample>::applyBitCrusher (Sample s) const noexcept
 template <typename Sample>
 Sample DistortionEngine<Sample>::applySampleRateReducer (Sample s) noexcept
 {
-    if (sampleRateReduceMix <= 0.0f || sampleRateReduction <= 1.0f)
-        return s;
-    state.holdCounter += 1.0f;
-    const auto capture = splat<Sample> (sampleRateReduction) <= state.holdCounter;
-    state.holdCounter = select (capture, splat<Sample> (0.0f), state.holdCounter);
-    state.heldSample = select (capture, s, state.heldSample);
-    return (1.0f - sampleRateReduceMix) * s + sampleRateReduceMix * state.heldSample;
+    return reducesSampleRate() ? reduceSampleRate (s, state.holdCounter, state.heldSample) : s;
+}
+
+template <typename Sample>
+inline bool DistortionEngine<Sample>::reducesSampleRate() const noexcept
+{
+    return sampleRateReduceMix > 0.0f && sampleRateReduction > 1.0f;
+}
+
+template <typename Sample>
+inline Sample DistortionEngine<Sample>::reduceSampleRate (Sample s, Sample& holdCounter, Sample& heldSample) const noexcept
+{
+    holdCounter += 1.0f;
+    const auto capture = splat<Sample> (sampleRateReduction) <= holdCounter;
+    holdCounter = select (capture, splat<Sample> (0.0f), holdCounter);
+    heldSample = select (capture, s, heldSample);
+    return (1.0f - sampleRateReduceMix) * s + sampleRateReduceMix * heldSample;
 }
 
 template <typename Sample>
 void DistortionEngine<Sample>::applyWavefolder (Sample& sample) const noexcept
 {
-    const float foldMix = wavefoldMix;
-    if (foldMix <= 0.0f)
-        return;
+    if (wavefoldMix > 0.0f)
+        sample = wavefold (sample, wavefoldGains());
+}
 
+template <typename Sample>
+inline typename DistortionEngine<Sample>::WavefoldGains DistortionEngine<Sample>::wavefoldGains() const noexcept
+{
     // Positive symmetry adds gain to the positive half, negative symmetry to the negative half.
     const float boosted = wavefoldGain * (std::abs (wavefoldSymmetry) + 1.0f);
-    const float negativeGain = wavefoldSymmetry < 0.0f ? boosted : wavefoldGain;
-    const float positiveGain = wavefoldSymmetry > 0.0f ? boosted : wavefoldGain;
+    return { wavefoldSymmetry < 0.0f ? boosted : wavefoldGain, wavefoldSymmetry > 0.0f ? boosted : wavefoldGain };
+}
 
+template <typename Sample>
+inline Sample DistortionEngine<Sample>::wavefold (Sample sample, WavefoldGains gains) const noexcept
+{
+    const float foldMix = wavefoldMix;
     const Sample one = splat<Sample> (1.0f);
     const Sample v = sample - wavefoldOffset;
     const auto negative = v < splat<Sample> (0.0f);
-    const Sample u = select (negative, lanes::abs (v) * negativeGain, v * positiveGain);
+    const Sample u = select (negative, lanes::abs (v) * gains.negative, v * gains.positive);
     const Sample sign = select (negative, -one, one);
 
     // A triangle fold reflecting at +-1: k = floor((u + 1) / 2) counts the reflections. Below 2^30
@@ -416,7 +516,7 @@ void DistortionEngine<Sample>::applyWavefolder (Sample& sample) const noexcept
     const Sample t = u - (2.0f * k - 1.0f);
     const Sample fold = select (one < u, select (kIsOdd, one - t, t - one), u);
 
-    sample = (1.0f - foldMix) * sample + foldMix * (sign * fold);
+    return (1.0f - foldMix) * sample + foldMix * (sign * fold);
 }
 
 template <typename Sample>

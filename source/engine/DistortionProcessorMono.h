@@ -171,10 +171,18 @@ private:
         std::array<Sample, 2 * numSections> filterStates {}; // z1, z2 of each section
     };
 
-    /** Follows the envelope, moves the gate and adds the gated feedback to the input. */
-    Sample withGatedFeedback (Sample xi, Sample delayed) noexcept;
+    /** The wavefolder's gains for the negative and the positive half. */
+    struct WavefoldGains
+    {
+        float negative, positive;
+    };
+
+    /** Follows @p envelope, moves @p gate and adds the gated feedback to the input. */
+    Sample withGatedFeedback (Sample xi, Sample delayed, Sample& envelope, Sample& gate) const noexcept;
     Sample step (Sample x, int lanesToWrite) noexcept;
     void processRun (Sample* samples, int numSamples, int lanesToWrite) noexcept;
+    template <bool stateless, typename Apply>
+    void applyOverRun (Sample* wet, int numSamples, float level, Apply apply) noexcept;
     Sample applyModule (std::uint8_t module, Sample s) noexcept;
     int feedbackReadDistance() const noexcept;
     void keepOtherLanes (const ChannelState& before) noexcept;
@@ -187,8 +195,13 @@ private:
     };
     ReadPosition feedbackReadPosition() const noexcept;
     Sample readDelayLines (ReadPosition position, int ahead) const noexcept;
+    void readDelayRun (ReadPosition position, Sample* delayed, int numSamples) const noexcept;
     Sample applyBitCrusher (Sample s) const noexcept;
     Sample applySampleRateReducer (Sample s) noexcept;
+    bool reducesSampleRate() const noexcept;
+    Sample reduceSampleRate (Sample s, Sample& holdCounter, Sample& heldSample) const noexcept;
+    WavefoldGains wavefoldGains() const noexcept;
+    Sample wavefold (Sample sample, WavefoldGains gains) const noexcept;
     Sample applyClipper (Sample s) const noexcept;
     Sample applyPedal (Sample s) noexcept;
     void updatePedalCoefficients() noexcept;

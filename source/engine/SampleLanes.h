@@ -114,6 +114,12 @@ inline float fromBits (std::int32_t bits) noexcept
 }
 inline Stereo fromBits (StereoInt bits) noexcept { return (Stereo) bits; }
 
+/** Lanes 0 and 1 of @p first followed by lanes 0 and 1 of @p second: two stereo frames in one vector. */
+inline Stereo pairFrames (Stereo first, Stereo second) noexcept { return __builtin_shufflevector (first, second, 0, 1, 4, 5); }
+
+/** @p pair with its halves swapped: the second frame of pairFrames in lanes 0 and 1. */
+inline Stereo swapHalves (Stereo pair) noexcept { return __builtin_shufflevector (pair, pair, 2, 3, 0, 1); }
+
 inline bool isOdd (std::int32_t value) noexcept { return (value & 1) != 0; }
 inline StereoInt isOdd (StereoInt value) noexcept { return (value & 1) != 0; }
 } // namespace lanes

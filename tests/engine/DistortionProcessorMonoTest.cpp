@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -374,6 +376,58 @@ TEST (DistortionProcessorStereo, BlocksGiveExactlyWhatSampleBySampleGives)
                 if (! firstLaneOnly)
                 {
                     ASSERT_EQ (block[(size_t) index][1], expected[1]) << feedbackMs << " ms, sample " << n;
+                }
+            }
+        }
+    }
+}
+
+TEST (DistortionProcessorStereo, ModulesWithoutStatesGiveTheSameBitsOnFramePairs)
+{
+    // Blocks run the bit crusher, the wavefolder and the clipper on two frames per vector; each
+    // alone, fully and partly on, over runs of odd and even length, on inputs from silence (and
+    // -0) to far beyond the folds, whose left and right differ.
+    const auto input = [] (int n)
+    {
+        const float scale = n % 7 == 0 ? 3.0e9f : n % 5 == 0 ? 1.0e-30f : 2.5f;
+        return lanes::Stereo { n % 11 == 0 ? -0.0f : scale * std::sin (0.7f * (float) n), scale * std::sin (1.3f * (float) n + 0.4f),
+                               0.0f, 0.0f };
+    };
+    const auto bits = [] (float value)
+    {
+        std::uint32_t word;
+        std::memcpy (&word, &value, sizeof word);
+        return word;
+    };
+
+    for (const auto module : { Module::BitCrusher, Module::Wavefolder, Module::Clipper })
+    {
+        for (const float level : { 1.0f, 0.45f })
+        {
+            DistortionProcessorStereo blockwise, stepwise;
+            for (auto* engine : { &blockwise, &stepwise })
+            {
+                configureBusyEngine (*engine, 250.0f);
+                engine->moduleLevels = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+                engine->moduleLevels[static_cast<size_t> (module)] = level;
+            }
+
+            int n = 0;
+            for (const int blockSize : { 1, 2, 63, 64, 65, 7, 128 })
+            {
+                std::vector<lanes::Stereo> block;
+                for (int index = 0; index < blockSize; ++index)
+                    block.push_back (input (n + index));
+                blockwise.processBlock (block.data(), blockSize);
+
+                for (int index = 0; index < blockSize; ++index, ++n)
+                {
+                    const auto expected = stepwise.processSample (input (n));
+                    for (int channel = 0; channel < 2; ++channel)
+                    {
+                        ASSERT_EQ (bits (block[(size_t) index][channel]), bits (expected[channel]))
+                            << static_cast<int> (module) << ", level " << level << ", sample " << n << ", channel " << channel;
+                    }
                 }
             }
         }
