@@ -118,7 +118,9 @@ void DistortionEngine<Sample>::keepOtherLanes (const ChannelState& before) noexc
 {
     if constexpr (kLanes > 1)
     {
-        const lanes::Mask<Sample> firstLane { -1, 0, 0, 0 };
+        // The first channel's values are in lane 0, and in lane 2 where the pedal keeps its
+        // clipping branch next to the saturation branch (lanes 2 and 3 are unused elsewhere).
+        const lanes::Mask<Sample> firstLane { -1, 0, -1, 0 };
         auto* now = reinterpret_cast<Sample*> (&state);
         const auto* kept = reinterpret_cast<const Sample*> (&before);
         static_assert (sizeof (ChannelState) % sizeof (Sample) == 0);
@@ -440,11 +442,37 @@ void DistortionEngine<Sample>::setSection (Section section, const Coefficients& 
 {
     sections[section] = { splat<Sample> (design.b0), splat<Sample> (design.b1), splat<Sample> (design.b2),
                           splat<Sample> (design.a1), splat<Sample> (design.a2) };
+
+    if constexpr (kLanes == 2)
+    {
+        for (size_t pair = 0; pair < kSectionPairs.size(); ++pair)
+        {
+            const auto& saturation = sections[kSectionPairs[pair].saturation];
+            const auto& clipping = sections[kSectionPairs[pair].clipping];
+            pairedSections[pair] = { lanes::pairFrames (saturation.b0, clipping.b0), lanes::pairFrames (saturation.b1, clipping.b1),
+                                     lanes::pairFrames (saturation.b2, clipping.b2), lanes::pairFrames (saturation.a1, clipping.a1),
+                                     lanes::pairFrames (saturation.a2, clipping.a2) };
+        }
+    }
 }
 
 template <typename Sample>
 void DistortionEngine<Sample>::clearFilter (Section section) noexcept
 {
+    if constexpr (kLanes == 2)
+    {
+        // A paired clipping section keeps its states in lanes 2 and 3 of its partner's.
+        for (const auto& pair : kSectionPairs)
+        {
+            if (pair.clipping == section)
+            {
+                const lanes::Mask<Sample> saturationLanes { -1, -1, 0, 0 };
+                for (auto* z : { &state.filterStates[2 * pair.saturation], &state.filterStates[2 * pair.saturation + 1] })
+                    *z = select (saturationLanes, *z, Sample {});
+                return;
+            }
+        }
+    }
     state.filterStates[2 * section] = state.filterStates[2 * section + 1] = Sample {};
 }
 
@@ -607,36 +635,62 @@ void DistortionEngine<Sample>::updatePedalCoefficients() noexcept
 template <typename Sample>
 inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels) noexcept
 {
-    const auto section = [this, &channels] (Section index, Sample x)
+    const auto biquad = [] (const SectionCoefficients& c, Sample& z1, Sample& z2, Sample x)
     {
-        const auto& c = sections[index];
-        auto& z1 = channels.filterStates[2 * index];
-        auto& z2 = channels.filterStates[2 * index + 1];
         const Sample y = c.b0 * x + z1;
         z1 = c.b1 * x - c.a1 * y + z2;
         z2 = c.b2 * x - c.a2 * y;
         return y;
     };
+    const auto section = [&] (Section index, Sample x)
+    { return biquad (sections[index], channels.filterStates[2 * index], channels.filterStates[2 * index + 1], x); };
 
-    // Saturation branch: an asymmetric tanh between a high-pass pair and a low-pass, then the tone shelves.
-    const Sample a1 = section (inputHighPass, s);
-    const Sample a2 = section (preClipHighPass, a1);
-    const Sample a3 = fastmath::tanh ((1.0f + 49.0f * pedalDrive) * a2 + 0.05f);
-    const Sample a4 = section (postClipLowPass, a3);
-    const Sample a5 = section (toneHighShelf, a4);
-    const Sample a6 = section (toneLowShelf, a5);
-
-    // Clipping branch: op-amp gain stage, hard clip at +-0.133 normalised to +-1, tone low-pass, slew limit.
     const Sample one = splat<Sample> (1.0f);
-    const Sample b1 = section (opAmpHighPass, s);
-    const Sample b2 = section (driveLowPass, b1);
-    const Sample b3 = (1.0f + 2128.0f * pedalDrive) * b2;
-    const Sample clipped = lanes::clamp (b3 * (1.0f / 0.133f), -one, one);
-    const Sample b4 = section (toneLowPass, clipped);
-    channels.slewOutput += lanes::clamp (b4 - channels.slewOutput, splat<Sample> (-slewLimit), splat<Sample> (slewLimit));
+    const float saturationGain = 1.0f + 49.0f * pedalDrive;
+    const float opAmpGain = 1.0f + 2128.0f * pedalDrive;
 
-    const Sample effect = (1.0f - pedalBlend) * channels.slewOutput + pedalBlend * a6;
-    return (1.0f - pedalMix) * s + pedalMix * effect;
+    if constexpr (kLanes == 2)
+    {
+        // Both branches at once: the saturation branch in lanes 0 and 1, the clipping branch in
+        // lanes 2 and 3, until the saturation branch's tone shelves.
+        const auto pairedSection = [&] (size_t pair, Sample x)
+        {
+            const auto states = 2 * kSectionPairs[pair].saturation;
+            return biquad (pairedSections[pair], channels.filterStates[states], channels.filterStates[states + 1], x);
+        };
+        const Sample highPassed = pairedSection (0, lanes::pairFrames (s, s));
+        const Sample driven = Sample { saturationGain, saturationGain, opAmpGain, opAmpGain } * pairedSection (1, highPassed);
+        const Sample saturated = fastmath::tanh (driven + 0.05f);
+        const Sample clipped = lanes::clamp (driven * (1.0f / 0.133f), -one, one);
+        const lanes::Mask<Sample> saturationLanes { -1, -1, 0, 0 };
+        const Sample lowPassed = pairedSection (2, select (saturationLanes, saturated, clipped));
+        const Sample shelved = section (toneLowShelf, section (toneHighShelf, lowPassed));
+        channels.slewOutput += lanes::clamp (lowPassed - channels.slewOutput, splat<Sample> (-slewLimit), splat<Sample> (slewLimit));
+
+        const Sample effect = (1.0f - pedalBlend) * lanes::swapHalves (channels.slewOutput) + pedalBlend * shelved;
+        return (1.0f - pedalMix) * s + pedalMix * effect;
+    }
+    else
+    {
+        // Saturation branch: an asymmetric tanh between a high-pass pair and a low-pass, then the tone shelves.
+        const Sample a1 = section (inputHighPass, s);
+        const Sample a2 = section (preClipHighPass, a1);
+        const Sample a3 = fastmath::tanh (saturationGain * a2 + 0.05f);
+        const Sample a4 = section (postClipLowPass, a3);
+        const Sample a5 = section (toneHighShelf, a4);
+        const Sample a6 = section (toneLowShelf, a5);
+
+        // Clipping branch: op-amp gain stage, hard clip at +-0.133 normalised to +-1, tone low-pass, slew limit.
+        const Sample b1 = section (opAmpHighPass, s);
+        const Sample b2 = section (driveLowPass, b1);
+        const Sample b3 = opAmpGain * b2;
+        const Sample clipped = lanes::clamp (b3 * (1.0f / 0.133f), -one, one);
+        const Sample b4 = section (toneLowPass, clipped);
+        channels.slewOutput += lanes::clamp (b4 - channels.slewOutput, splat<Sample> (-slewLimit), splat<Sample> (slewLimit));
+
+        const Sample effect = (1.0f - pedalBlend) * channels.slewOutput + pedalBlend * a6;
+        return (1.0f - pedalMix) * s + pedalMix * effect;
+    }
 }
 
 template class DistortionEngine<float>;

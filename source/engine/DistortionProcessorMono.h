@@ -161,6 +161,17 @@ private:
         Sample b0 = lanes::splat<Sample> (1.0f), b1 {}, b2 {}, a1 {}, a2 {};
     };
 
+    /** The stereo engine runs the pedal's two branches side by side: the clipping section of a
+        pair in lanes 2 and 3 next to the saturation section in lanes 0 and 1, with the states of
+        both in the saturation section's place (the slew limiter's in lanes 2 and 3 too). */
+    struct SectionPair
+    {
+        Section saturation, clipping;
+    };
+    static constexpr std::array<SectionPair, 3> kSectionPairs { { { inputHighPass, opAmpHighPass },
+                                                                  { preClipHighPass, driveLowPass },
+                                                                  { postClipLowPass, toneLowPass } } };
+
     /** Everything that differs between channels, one lane per channel. Only Sample members, so
         that a lane can be kept as it was (processFirstLane). */
     struct ChannelState
@@ -224,6 +235,7 @@ private:
 
     float envelopeDecay = 0.9999f, gateCoefficient = 0.0002f;
     std::array<SectionCoefficients, numSections> sections {};
+    std::array<SectionCoefficients, kSectionPairs.size()> pairedSections {};
     float lastShelfTone = -999.0f, lastDrive = -999.0f, lastToneLowPassTone = -999.0f;
     float slewLimit = 300000.0f / 44100.0f;
 

@@ -433,3 +433,64 @@ TEST (DistortionProcessorStereo, ModulesWithoutStatesGiveTheSameBitsOnFramePairs
         }
     }
 }
+
+TEST (DistortionProcessorStereo, PedalGivesTheBitsOfAMonoPedalPerChannel)
+{
+    // The stereo pedal runs its two branches side by side in one vector; each channel must still
+    // get exactly the mono pedal's result, through a drive and tone change (which clears the
+    // clipping branch's low-passes) and through first-lane samples and blocks.
+    DistortionProcessorMono left, right;
+    DistortionProcessorStereo both;
+    const auto configure = [] (auto& engine, float drive, float tone)
+    {
+        engine.setPedalMix (0.7f);
+        engine.setPedalBlend (0.4f);
+        engine.setPedalDrive (drive);
+        engine.setPedalTone (tone);
+    };
+    left = soloEngine (Module::Pedal);
+    right = soloEngine (Module::Pedal);
+    both.init (48000.0f);
+    both.setMix (1.0f);
+    both.moduleLevels = { 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
+
+    const auto bits = [] (float value)
+    {
+        std::uint32_t word;
+        std::memcpy (&word, &value, sizeof word);
+        return word;
+    };
+    int n = 0;
+    const auto check = [&] (lanes::Stereo out, bool firstLaneOnly)
+    {
+        const auto input = stereoInput (n++);
+        ASSERT_EQ (bits (out[0]), bits (left.processSample (input[0]))) << n;
+        if (! firstLaneOnly)
+        {
+            ASSERT_EQ (bits (out[1]), bits (right.processSample (input[1]))) << n;
+        }
+    };
+
+    for (const auto& [drive, tone] : { std::pair { 0.8f, 0.2f }, std::pair { 0.3f, 0.95f }, std::pair { 1.0f, 0.0f } })
+    {
+        configure (left, drive, tone);
+        configure (right, drive, tone);
+        configure (both, drive, tone);
+        for (int index = 0; index < 300; ++index)
+            check (both.processSample (stereoInput (n)), false);
+        for (int index = 0; index < 150; ++index)
+            check (both.processFirstLane (stereoInput (n)[0]), true);
+        for (const bool firstLaneOnly : { false, true, false })
+        {
+            std::vector<lanes::Stereo> block;
+            for (int index = 0; index < 200; ++index)
+                block.push_back (firstLaneOnly ? lanes::Stereo { stereoInput (n + index)[0], 0.0f, 0.0f, 0.0f } : stereoInput (n + index));
+            if (firstLaneOnly)
+                both.processBlockFirstLane (block.data(), 200);
+            else
+                both.processBlock (block.data(), 200);
+            for (const auto out : block)
+                check (out, firstLaneOnly);
+        }
+    }
+}
