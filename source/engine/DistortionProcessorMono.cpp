@@ -252,13 +252,7 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
             case Module::BitCrusher: runStatelessModule ([this] (Sample s) { return applyBitCrusher (s); }); break;
             case Module::SampleRateReducer:
                 if (reducesSampleRate())
-                {
-                    auto holdCounter = state.holdCounter;
-                    auto heldSample = state.heldSample;
-                    runModule ([&] (Sample s) { return reduceSampleRate (s, holdCounter, heldSample); });
-                    state.holdCounter = holdCounter;
-                    state.heldSample = heldSample;
-                }
+                    reduceSampleRateOverRun (wet.data(), numSamples, level);
                 else
                 {
                     runModule (unchanged);
@@ -279,12 +273,9 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
             case Module::Pedal:
                 if (pedalMix > 0.0f)
                 {
-                    // The settings hold for the whole run, so the coefficients are settled once, and
-                    // the states stay in a local copy (in registers) for the run.
+                    // The settings hold for the whole run, so the coefficients are settled once.
                     updatePedalCoefficients();
-                    auto channels = state;
-                    runModule ([this, &channels] (Sample s) { return pedal (s, channels); });
-                    state = channels;
+                    pedalOverRun (wet.data(), numSamples, level);
                 }
                 break;
         }
@@ -336,6 +327,26 @@ template <bool stateless, typename Apply>
         loop (apply);
     else
         loop ([apply, level] (Sample s) { return s + (apply (s) - s) * level; });
+}
+
+/** The modules with states from sample to sample, over a run: the states stay in locals (in
+    registers, or close at hand) for the run. */
+template <typename Sample>
+[[gnu::flatten]] void DistortionEngine<Sample>::reduceSampleRateOverRun (Sample* wet, int numSamples, float level) noexcept
+{
+    auto holdCounter = state.holdCounter;
+    auto heldSample = state.heldSample;
+    applyOverRun<false> (wet, numSamples, level, [&] (Sample s) { return reduceSampleRate (s, holdCounter, heldSample); });
+    state.holdCounter = holdCounter;
+    state.heldSample = heldSample;
+}
+
+template <typename Sample>
+[[gnu::flatten]] void DistortionEngine<Sample>::pedalOverRun (Sample* wet, int numSamples, float level) noexcept
+{
+    auto channels = state;
+    applyOverRun<false> (wet, numSamples, level, [this, &channels] (Sample s) { return pedal (s, channels); });
+    state = channels;
 }
 
 template <typename Sample>

@@ -194,6 +194,8 @@ private:
     void processRun (Sample* samples, int numSamples, int lanesToWrite) noexcept;
     template <bool stateless, typename Apply>
     void applyOverRun (Sample* wet, int numSamples, float level, Apply apply) noexcept;
+    void reduceSampleRateOverRun (Sample* wet, int numSamples, float level) noexcept;
+    void pedalOverRun (Sample* wet, int numSamples, float level) noexcept;
     Sample applyModule (std::uint8_t module, Sample s) noexcept;
     int feedbackReadDistance() const noexcept;
     void keepOtherLanes (const ChannelState& before) noexcept;
