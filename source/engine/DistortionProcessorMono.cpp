@@ -281,6 +281,8 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
         }
     }
 
+    // Each channel's lane of the run goes into its line, in at most two pieces around the end.
+    const auto* wetLanes = reinterpret_cast<const float*> (wet.data());
     for (int channel = 0; channel < lanesToWrite; ++channel)
     {
         auto& line = delayLines[(size_t) channel];
@@ -288,10 +290,15 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
             continue;
         const int size = static_cast<int> (line.size());
         int writeIndex = writeIndices[(size_t) channel];
-        for (int index = 0; index < numSamples; ++index)
+        for (int index = 0; index < numSamples;)
         {
-            line[static_cast<size_t> (writeIndex)] = lanes::lane (wet[(size_t) index], channel);
-            if (++writeIndex >= size)
+            const int piece = std::min (numSamples - index, size - writeIndex);
+            float* destination = line.data() + writeIndex;
+            for (int offset = 0; offset < piece; ++offset)
+                destination[offset] = wetLanes[(index + offset) * static_cast<int> (sizeof (Sample) / sizeof (float)) + channel];
+            index += piece;
+            writeIndex += piece;
+            if (writeIndex >= size)
                 writeIndex = 0;
         }
         writeIndices[(size_t) channel] = writeIndex;

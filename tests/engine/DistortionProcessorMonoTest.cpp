@@ -494,3 +494,39 @@ TEST (DistortionProcessorStereo, PedalGivesTheBitsOfAMonoPedalPerChannel)
         }
     }
 }
+
+TEST (DistortionProcessorStereo, BlocksWrapTheDelayLinesExactlyAsSamplesDo)
+{
+    // At 1 kHz the lines hold 4002 samples, so blocks cross their ends several times, both
+    // channels together and (after first-lane blocks) at different places.
+    DistortionProcessorStereo blockwise, stepwise;
+    for (auto* engine : { &blockwise, &stepwise })
+    {
+        configureBusyEngine (*engine, 1500.0f);
+        engine->init (1000.0f);
+    }
+
+    int n = 0;
+    for (int blockNumber = 0; blockNumber < 120; ++blockNumber)
+    {
+        const int blockSize = 97 + blockNumber % 5 * 31;
+        const bool firstLaneOnly = blockNumber % 9 == 4;
+        std::vector<lanes::Stereo> block;
+        for (int index = 0; index < blockSize; ++index)
+            block.push_back (stereoInput (n + index));
+        if (firstLaneOnly)
+            blockwise.processBlockFirstLane (block.data(), blockSize);
+        else
+            blockwise.processBlock (block.data(), blockSize);
+
+        for (int index = 0; index < blockSize; ++index, ++n)
+        {
+            const auto expected = firstLaneOnly ? stepwise.processFirstLane (stereoInput (n)[0]) : stepwise.processSample (stereoInput (n));
+            ASSERT_EQ (block[(size_t) index][0], expected[0]) << "sample " << n;
+            if (! firstLaneOnly)
+            {
+                ASSERT_EQ (block[(size_t) index][1], expected[1]) << "sample " << n;
+            }
+        }
+    }
+}
