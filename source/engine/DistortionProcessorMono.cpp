@@ -244,7 +244,6 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
         if (level <= 0.0f)
             continue;
 
-        const auto runModule = [&] (auto apply) { applyOverRun<false> (wet.data(), numSamples, level, apply); };
         const auto runStatelessModule = [&] (auto apply) { applyOverRun<true> (wet.data(), numSamples, level, apply); };
         const auto unchanged = [] (Sample s) { return s; };
         switch (static_cast<Module> (module))
@@ -254,9 +253,7 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
                 if (reducesSampleRate())
                     reduceSampleRateOverRun (wet.data(), numSamples, level);
                 else
-                {
-                    runModule (unchanged);
-                }
+                    runStatelessModule (unchanged);
                 break;
             case Module::Wavefolder:
                 if (wavefoldMix > 0.0f)
@@ -266,7 +263,7 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
                 }
                 else
                 {
-                    runModule (unchanged);
+                    runStatelessModule (unchanged);
                 }
                 break;
             case Module::Clipper: runStatelessModule ([this] (Sample s) { return applyClipper (s); }); break;
