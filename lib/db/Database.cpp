@@ -44,11 +44,16 @@ unsigned char foldAscii (unsigned char c)
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char> (c - 'A' + 'a') : c;
 }
 
+// A value as LIKE reads it: its text up to the first NUL character.
 std::string_view textOf (sqlite3_value* value)
 {
     const auto* text = sqlite3_value_text (value);
-    return text == nullptr ? std::string_view()
-                           : std::string_view (reinterpret_cast<const char*> (text), static_cast<std::size_t> (sqlite3_value_bytes (value)));
+
+    if (text == nullptr)
+        return {};
+
+    const std::string_view whole (reinterpret_cast<const char*> (text), static_cast<std::size_t> (sqlite3_value_bytes (value)));
+    return whole.substr (0, whole.find ('\0'));
 }
 
 // The word of a pattern "%word%" whose word is plain ASCII without wildcards; empty otherwise.

@@ -114,14 +114,15 @@ TEST (Database, NormFunctionAndScalarRegistration)
 
 // vela_like_any must give exactly what LIKE OR-ed over its texts gives, on the byte-search path
 // (plain-ASCII words) and on SQLite's own path alike, also for case variants, non-ASCII and
-// malformed UTF-8 texts, wildcards inside the pattern and NULL.
+// malformed UTF-8 texts, a NUL inside a text, wildcards inside the pattern and NULL.
 TEST (Database, LikeAnyAgreesWithLike)
 {
     auto db = openedMemory();
     const std::vector<std::string> patterns { "%ta%", "%TA%", "%w%", "%tape%", "%\xC3\x89%", "%\xC3%", "%\x89" "c%", "%t_p%",
                                               "%%", "ta%", "%a", "tape", "%x'y%" };
     const std::vector<std::string> texts { "", "ta", "Tape Echo", "lukewarm", "TAPE", "\xC3\x89" "cho", "\xC3\xA9" "cho",
-                                           "a\xC3ta", "\xC3\x89\x89" "cta", "\x80ta\xFF", "typo", "x'y", "tap" };
+                                           "a\xC3ta", "\xC3\x89\x89" "cta", "\x80ta\xFF", "typo", "x'y", "tap",
+                                           std::string ("ab\0ta", 5) }; // LIKE stops at a NUL
 
     for (const auto& pattern : patterns)
         for (const auto& first : texts)
