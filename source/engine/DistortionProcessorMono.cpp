@@ -161,6 +161,12 @@ inline Sample DistortionEngine<Sample>::withGatedFeedback (Sample xi, Sample del
 }
 
 template <typename Sample>
+float DistortionEngine<Sample>::activeLevel (std::uint8_t module) const noexcept
+{
+    return module < kNumModules ? moduleLevels[module] : 0.0f;
+}
+
+template <typename Sample>
 Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
 {
     const Sample xi = inputGain * x;
@@ -173,9 +179,7 @@ Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
 
     for (const auto module : moduleOrder)
     {
-        if (module >= kNumModules)
-            continue;
-        const float level = moduleLevels[module];
+        const float level = activeLevel (module);
         if (level <= 0.0f)
             continue;
         const Sample y = applyModule (module, s);
@@ -238,9 +242,7 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
 
     for (const auto module : moduleOrder)
     {
-        if (module >= kNumModules)
-            continue;
-        const float level = moduleLevels[module];
+        const float level = activeLevel (module);
         if (level <= 0.0f)
             continue;
 

@@ -197,6 +197,8 @@ private:
     void reduceSampleRateOverRun (Sample* wet, int numSamples, float level) noexcept;
     void pedalOverRun (Sample* wet, int numSamples, float level) noexcept;
     Sample applyModule (std::uint8_t module, Sample s) noexcept;
+    /** The level of @p module in the chain; 0 for a number that names no module. */
+    float activeLevel (std::uint8_t module) const noexcept;
     int feedbackReadDistance() const noexcept;
     void keepOtherLanes (const ChannelState& before) noexcept;
     void setSection (Section section, const Coefficients& design) noexcept;
