@@ -1,10 +1,10 @@
 #include "db/Database.h"
 
+#include "db/SearchFunctions.h"
 #include "db/SearchNormalization.h"
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <limits>
 
 namespace vela::db
@@ -39,87 +39,6 @@ void destroyScalarFunction (void* function)
     delete static_cast<ScalarFunction*> (function);
 }
 
-unsigned char foldAscii (unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char> (c - 'A' + 'a') : c;
-}
-
-// A value as LIKE reads it: its text up to the first NUL character.
-std::string_view textOf (sqlite3_value* value)
-{
-    const auto* text = sqlite3_value_text (value);
-
-    if (text == nullptr)
-        return {};
-
-    const std::string_view whole (reinterpret_cast<const char*> (text), static_cast<std::size_t> (sqlite3_value_bytes (value)));
-    return whole.substr (0, whole.find ('\0'));
-}
-
-// The word of a pattern "%word%" whose word is plain ASCII without wildcards; empty otherwise.
-std::string_view asciiWordOf (std::string_view pattern)
-{
-    if (pattern.size() < 3 || pattern.front() != '%' || pattern.back() != '%')
-        return {};
-
-    const auto word = pattern.substr (1, pattern.size() - 2);
-    const bool plain = std::all_of (word.begin(), word.end(), [] (char c) {
-        const auto byte = static_cast<unsigned char> (c);
-        return byte != 0 && byte < 0x80 && c != '%' && c != '_';
-    });
-    return plain ? word : std::string_view();
-}
-
-bool containsIgnoringAsciiCase (std::string_view text, std::string_view word)
-{
-    for (std::size_t start = 0; start + word.size() <= text.size(); ++start)
-    {
-        std::size_t matched = 0;
-
-        while (matched < word.size()
-               && foldAscii (static_cast<unsigned char> (text[start + matched])) == foldAscii (static_cast<unsigned char> (word[matched])))
-            ++matched;
-
-        if (matched == word.size())
-            return true;
-    }
-
-    return false;
-}
-
-// vela_like_any(pattern, text, ...): 1 when any of the texts is LIKE the pattern (no escape
-// character), else 0; NULL texts match nothing, a NULL pattern gives NULL. One call does the work
-// of LIKE OR-ed over several columns, which costs the search a third of its time on a large index.
-// "%word%" with a plain-ASCII word takes a direct byte search that gives LIKE's result: ASCII
-// letters match in either case, and in any text, even malformed UTF-8, the ASCII characters are
-// exactly the ASCII bytes. Every other pattern goes through SQLite's own LIKE comparison.
-void likeAny (sqlite3_context* context, int argumentCount, sqlite3_value** arguments)
-{
-    if (argumentCount < 1 || textOf (arguments[0]).data() == nullptr)
-    {
-        sqlite3_result_null (context);
-        return;
-    }
-
-    const auto pattern = textOf (arguments[0]);
-    const auto word = asciiWordOf (pattern);
-
-    for (int i = 1; i < argumentCount; ++i)
-    {
-        const auto text = textOf (arguments[i]);
-
-        if (text.data() == nullptr)
-            continue;
-
-        if (word.empty() ? sqlite3_strlike (pattern.data(), text.data(), 0) == 0 : containsIgnoringAsciiCase (text, word))
-        {
-            sqlite3_result_int (context, 1);
-            return;
-        }
-    }
-
-    sqlite3_result_int (context, 0);
-}
 } // namespace
 
 //==============================================================================
@@ -196,6 +115,14 @@ Statement& Statement::bind (int index, ByteSpan bytes)
 {
     if (valid())
         checkBind (sqlite3_bind_blob64 (handle(), index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
+
+    return *this;
+}
+
+Statement& Statement::bindPointer (int index, void* pointer, const char* type)
+{
+    if (valid())
+        checkBind (sqlite3_bind_pointer (handle(), index, pointer, type, nullptr));
 
     return *this;
 }
@@ -391,8 +318,7 @@ bool Database::openInternal (const std::string& path, int flags, const DatabaseO
 
     exec ("PRAGMA synchronous=NORMAL");
 
-    if (sqlite3_create_function_v2 (connection, "vela_like_any", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                    nullptr, likeAny, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (! registerSearchFunctions (connection))
     {
         close();
         return false;

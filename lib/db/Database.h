@@ -57,6 +57,9 @@ public:
     Statement& bind (int index, std::string_view text);
     /** Binds a copy of the bytes as a blob. */
     Statement& bind (int index, ByteSpan bytes);
+    /** Binds a pointer that only SQL functions asking for @p type (a string that outlives the
+        statement) can read; to SQL it is NULL. The caller keeps the object alive while stepping. */
+    Statement& bindPointer (int index, void* pointer, const char* type);
     Statement& bindNull (int index);
 
     /** Advances to the next row; false when done or on failure (which also invalidates). */
@@ -100,8 +103,7 @@ public:
     ~Database();
 
     /** Opens (and, unless read-only, creates) the database file, then applies the options.
-        Every connection has the SQL function vela_like_any(pattern, text, ...): 1 when any of the
-        texts is LIKE the pattern (no escape character), else 0; NULL texts match nothing. */
+        Every connection has the search's SQL function vela_search_key (see SearchFunctions.h). */
     bool open (const std::string& path, const DatabaseOptions& options);
     /** Opens a private in-memory database. */
     bool openMemory (const DatabaseOptions& options);

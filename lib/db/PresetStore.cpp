@@ -1,6 +1,7 @@
 #include "db/PresetStore.h"
 
 #include "db/PathText.h"
+#include "db/SearchFunctions.h"
 #include "db/SearchNormalization.h"
 
 #include <algorithm>
@@ -151,6 +152,33 @@ constexpr std::string_view kPlainTableFrom = "presets p";
 bool isPlainAscii (std::string_view text)
 {
     return std::all_of (text.begin(), text.end(), [] (char c) { return static_cast<unsigned char> (c) < 0x80; });
+}
+
+// A call of vela_search_key with @p gate (SQL text) and parameters for the whole query and each
+// of @p termCount terms, over the row of table alias p.
+std::string searchKeyCall (std::string_view gate, std::size_t termCount)
+{
+    std::string call = "vela_search_key(" + std::string (gate) + ", ?";
+
+    for (std::size_t i = 0; i < termCount; ++i)
+        call += ", ?";
+
+    return call + ", p.name_norm, p.author_norm, p.tags_norm, p.is_factory)";
+}
+
+// Binds the page's limit and offset from index onwards, steps the statement to its end and
+// gives the ids of the rows.
+std::vector<std::int64_t> pageIds (Statement& statement, int index, const PresetQuery& query)
+{
+    statement.bind (index++, std::int64_t { std::max (query.limit, 0) });
+    statement.bind (index, std::int64_t { std::max (query.offset, 0) });
+
+    std::vector<std::int64_t> ids;
+
+    while (statement.step())
+        ids.push_back (statement.int64 (0));
+
+    return ids;
 }
 
 // Binds texts from index onwards and returns the next free index.
@@ -470,8 +498,8 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
     match.whereParams.push_back (productSlug);
 
     // The trigram index narrows the rows to those holding every term somewhere (a phrase of three
-    // or more characters is a substring match there); the LIKE conditions below then decide
-    // exactly as on the plain table. LIKE alone on the index's columns would not use it when the
+    // or more characters is a substring match there); the search key below then decides exactly
+    // as on the plain table. LIKE alone on the index's columns would not use it when the
     // three columns are OR-ed, and would scan every row of the index instead.
     if (useIndex)
     {
@@ -484,13 +512,13 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
         match.whereParams.push_back (joined (phrases, " "));
     }
 
-    // Every term must be LIKE "%term%" in the name, the author or the tags. One vela_like_any call
-    // per term decides that with LIKE's rules; three OR-ed LIKE conditions cost a third more time
-    // on the short terms that scan every row.
-    for (const auto& term : terms)
+    // Every term must be LIKE "%term%" in the name, the author or the tags; one vela_search_key
+    // call decides that for all terms, and gives the ranking key as well.
+    if (! terms.empty())
     {
-        match.where += " AND vela_like_any(?, p.name_norm, p.author_norm, p.tags_norm)";
-        match.whereParams.push_back ("%" + term + "%");
+        match.where += " AND " + searchKeyCall ("NULL", terms.size()) + " IS NOT NULL";
+        match.whereParams.push_back (joined (terms, ""));
+        match.whereParams.insert (match.whereParams.end(), terms.begin(), terms.end());
     }
 
     for (const auto& tag : cleanTags (query.tags))
@@ -513,28 +541,10 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
     }
 
     // Ranking: names starting with the whole query, then names containing it, then names matching
-    // more terms, then authors matching more terms. The first two ranks come from one instr() call
-    // (1: starts, 0: absent, otherwise inside); with a single term the name-hit count repeats what
-    // that call already decided, so it is left out. Every other row then costs one instr() per
-    // author term.
-    std::vector<std::string> nameHits, authorHits;
-
-    for (std::size_t i = 0; i < terms.size(); ++i)
-    {
-        nameHits.emplace_back ("(instr(p.name_norm, ?) > 0)");
-        authorHits.emplace_back ("(instr(p.author_norm, ?) > 0)");
-    }
-
-    match.orderBy = "ORDER BY CASE instr(p.name_norm, ?) WHEN 1 THEN 0 WHEN 0 THEN 2 ELSE 1 END ASC,"
-                    + (terms.size() > 1 ? "          (" + joined (nameHits, " + ") + ") DESC," : std::string())
-                    + "          (" + joined (authorHits, " + ") + ") DESC,"
-                      "          p.is_factory ASC, p.name COLLATE NOCASE ASC, p.path ASC";
-
+    // more terms, then authors matching more terms, then user before factory presets: all of that
+    // is the one key of vela_search_key. Equal keys go by name and path.
+    match.orderBy = "ORDER BY " + searchKeyCall ("NULL", terms.size()) + " ASC, p.name COLLATE NOCASE ASC, p.path ASC";
     match.orderParams = { joined (terms, "") };
-
-    if (terms.size() > 1)
-        match.orderParams.insert (match.orderParams.end(), terms.begin(), terms.end());
-
     match.orderParams.insert (match.orderParams.end(), terms.begin(), terms.end());
     return match;
 }
@@ -553,15 +563,27 @@ std::vector<std::int64_t> PresetStore::rankedIds (const MatchSql& match, const P
 
     index = bindTexts (statement, index, narrowingParams);
     index = bindTexts (statement, index, match.orderParams);
-    statement.bind (index++, std::int64_t { std::max (query.limit, 0) });
-    statement.bind (index, std::int64_t { std::max (query.offset, 0) });
+    return pageIds (statement, index, query);
+}
 
-    std::vector<std::int64_t> ids;
+std::vector<std::int64_t> PresetStore::gatedRankedIds (const MatchSql& match, std::size_t termCount, const PresetQuery& query)
+{
+    // The gate must see only rows that pass every other condition, so the key is asked for in
+    // the THEN branch of those conditions; no other condition follows.
+    SearchPageGate gate (std::int64_t { query.limit } + std::max (query.offset, 0), termCount);
+    auto statement = db.prepare ("SELECT p.id FROM presets p WHERE CASE WHEN p.product = ?"
+                                 + std::string (match.hasSourceFilter ? " AND p.is_factory = ?" : "") + " THEN "
+                                 + searchKeyCall ("?", termCount) + " END IS NOT NULL " + match.orderBy + " LIMIT ? OFFSET ?");
+    int index = 1;
+    statement.bind (index++, std::string_view (productSlug));
 
-    while (statement.step())
-        ids.push_back (statement.int64 (0));
+    for (const auto value : match.intParams)
+        statement.bind (index++, value);
 
-    return ids;
+    statement.bindPointer (index++, &gate, SearchPageGate::kPointerType);
+    index = bindTexts (statement, index, match.orderParams); // the whole query and the terms, as the key's
+    index = bindTexts (statement, index, match.orderParams);
+    return pageIds (statement, index, query);
 }
 
 std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
@@ -575,7 +597,9 @@ std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
     // the whole query rank before every other row, and the index on the normal-form name finds
     // them directly (LIKE 'query%' on that NOCASE index; instr decides exactly, and for plain ASCII
     // the LIKE keeps every row instr accepts). When they fill the page, they are the page.
-    if (match.from == kPlainTableFrom && ! terms.empty() && query.limit > 0 && isPlainAscii (whole))
+    const bool readsEveryRow = match.from == kPlainTableFrom && ! terms.empty() && query.limit > 0;
+
+    if (readsEveryRow && isPlainAscii (whole))
     {
         ids = rankedIds (match, query, " AND p.name_norm LIKE ? AND instr(p.name_norm, ?) = 1", { whole + "%", whole });
 
@@ -583,8 +607,12 @@ std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
             ids.clear();
     }
 
+    // Otherwise every row is ranked. Without tags, a gate spares the sorting of rows that can no
+    // longer reach the page.
     if (ids.empty())
-        ids = rankedIds (match, query, {}, {});
+        ids = readsEveryRow && cleanTags (query.tags).empty() && terms.size() <= SearchPageGate::kMaxTermCount
+                ? gatedRankedIds (match, terms.size(), query)
+                : rankedIds (match, query, {}, {});
 
     std::vector<PresetRow> rows (ids.size());
 

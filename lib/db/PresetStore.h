@@ -138,6 +138,9 @@ private:
         @p narrowingParams) added to the match's conditions. */
     std::vector<std::int64_t> rankedIds (const MatchSql& match, const PresetQuery& query, const std::string& narrowing,
                                          const std::vector<std::string>& narrowingParams);
+    /** rankedIds of a plain-table search with @p termCount terms and no tags, through a
+        SearchPageGate. */
+    std::vector<std::int64_t> gatedRankedIds (const MatchSql& match, std::size_t termCount, const PresetQuery& query);
 
     Database& db;
     const std::string productSlug;

@@ -112,34 +112,6 @@ TEST (Database, NormFunctionAndScalarRegistration)
     EXPECT_FALSE (registerNormFunction (closed));
 }
 
-// vela_like_any must give exactly what LIKE OR-ed over its texts gives, on the byte-search path
-// (plain-ASCII words) and on SQLite's own path alike, also for case variants, non-ASCII and
-// malformed UTF-8 texts, a NUL inside a text, wildcards inside the pattern and NULL.
-TEST (Database, LikeAnyAgreesWithLike)
-{
-    auto db = openedMemory();
-    const std::vector<std::string> patterns { "%ta%", "%TA%", "%w%", "%tape%", "%\xC3\x89%", "%\xC3%", "%\x89" "c%", "%t_p%",
-                                              "%%", "ta%", "%a", "tape", "%x'y%" };
-    const std::vector<std::string> texts { "", "ta", "Tape Echo", "lukewarm", "TAPE", "\xC3\x89" "cho", "\xC3\xA9" "cho",
-                                           "a\xC3ta", "\xC3\x89\x89" "cta", "\x80ta\xFF", "typo", "x'y", "tap",
-                                           std::string ("ab\0ta", 5) }; // LIKE stops at a NUL
-
-    for (const auto& pattern : patterns)
-        for (const auto& first : texts)
-            for (const auto& second : { std::string ("zz"), std::string ("TA") })
-            {
-                auto statement = db.prepare ("SELECT vela_like_any(?1, ?2, NULL, ?3), (?2 LIKE ?1) OR (?3 LIKE ?1)");
-                statement.bind (1, std::string_view (pattern)).bind (2, std::string_view (first)).bind (3, std::string_view (second));
-                ASSERT_TRUE (statement.step()) << db.lastError();
-                EXPECT_EQ (statement.int64 (0), statement.int64 (1)) << "pattern '" << pattern << "', text '" << first << "'";
-            }
-
-    auto nullPattern = db.prepare ("SELECT vela_like_any(NULL, 'ta'), vela_like_any('%ta%', NULL)");
-    ASSERT_TRUE (nullPattern.step());
-    EXPECT_TRUE (nullPattern.isNull (0));
-    EXPECT_EQ (nullPattern.int64 (1), 0);
-}
-
 TEST (Database, TransactionsCommitOnceAndRollBackByDefault)
 {
     auto db = openedMemory();

@@ -39,6 +39,34 @@ protected:
 
     void add (const PresetRow& r) { ASSERT_TRUE (store.upsert (r)) << store.lastError(); }
 
+    // 300 rows from a small vocabulary, the same on every call.
+    void addVocabularyRows()
+    {
+        const std::vector<std::string> words { "Warm", "warm", "Tape", "TAPE", "Lukewarm", "Ta", "w", "Echo", "\xC3\x89" "cho",
+                                               "Fuzz", "Pad", "Wa-Ta", "\xC3" "ta\x89" };
+        const std::vector<std::string> authors { "", "Ada", "Mika Tanaka", "Warmington", "ECHO" };
+        const std::vector<std::string> tagWords { "Bass", "bass", "Lead", "Warm", "Lo-Fi", "Tape" };
+        std::uint32_t seed = 12345;
+        const auto next = [&seed] (std::size_t bound) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<std::size_t> ((seed >> 8) % bound);
+        };
+
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto name = words[next (words.size())] + (next (2) == 0 ? "" : " " + words[next (words.size())]);
+            std::vector<std::string> tags;
+
+            for (std::size_t t = next (4); t > 0; --t)
+                tags.push_back (tagWords[next (tagWords.size())]);
+
+            auto r = row (name, tags, authors[next (authors.size())], next (4) == 0);
+            r.path = r.root + "/" + std::to_string (i) + "-" + name + ".veladistortionpreset";
+            r.product = next (10) == 0 ? "other-plugin" : "";
+            add (r);
+        }
+    }
+
     std::vector<std::string> names (const PresetQuery& query)
     {
         std::vector<std::string> result;
@@ -399,29 +427,7 @@ std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& q
 // decides somewhere; every query must give exactly the rows and order of the documented SQL.
 TEST_F (PresetStoreTest, SearchMatchesTheDocumentedQueryRowForRow)
 {
-    const std::vector<std::string> words { "Warm", "warm", "Tape", "TAPE", "Lukewarm", "Ta", "w", "Echo", "\xC3\x89" "cho",
-                                           "Fuzz", "Pad", "Wa-Ta", "\xC3" "ta\x89" };
-    const std::vector<std::string> authors { "", "Ada", "Mika Tanaka", "Warmington", "ECHO" };
-    const std::vector<std::string> tagWords { "Bass", "bass", "Lead", "Warm", "Lo-Fi", "Tape" };
-    std::uint32_t seed = 12345;
-    const auto next = [&seed] (std::size_t bound) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<std::size_t> ((seed >> 8) % bound);
-    };
-
-    for (int i = 0; i < 300; ++i)
-    {
-        const auto name = words[next (words.size())] + (next (2) == 0 ? "" : " " + words[next (words.size())]);
-        std::vector<std::string> tags;
-
-        for (std::size_t t = next (4); t > 0; --t)
-            tags.push_back (tagWords[next (tagWords.size())]);
-
-        auto r = row (name, tags, authors[next (authors.size())], next (4) == 0);
-        r.path = r.root + "/" + std::to_string (i) + "-" + name + ".veladistortionpreset";
-        r.product = next (10) == 0 ? "other-plugin" : "";
-        add (r);
-    }
+    addVocabularyRows();
 
     for (const char* text : { "", "w", "W", "ta", "tape", "warm", "warm ta", "ta warm", "tape echo", "\xC3\x89" "c",
                               "\xC3\x89" "cho", "watA", "zzz", "a", "warm warm", "\xC3", "\x89" "c", "ta\x89" })
@@ -455,5 +461,32 @@ TEST_F (PresetStoreTest, SearchMatchesTheDocumentedQueryRowForRow)
                     ASSERT_EQ (ids, referenceSearchIds (db, query))
                         << "text '" << text << "', " << tags.size() << " tags, source " << static_cast<int> (source)
                         << ", limit " << limit << ", offset " << offset;
+                }
+}
+
+// A search that reads every row turns away rows that can no longer reach the page; every page,
+// wherever it starts and ends among equal ranking keys, must still be the documented one.
+TEST_F (PresetStoreTest, EveryPageOfAFullRankingIsTheDocumentedPage)
+{
+    addVocabularyRows();
+
+    for (const char* text : { "a", "ta", "w", "ta a" })
+        for (const auto source : { PresetSource::All, PresetSource::Factory })
+            for (int offset = 0; offset <= 40; ++offset)
+                for (const int limit : { 1, 2, 3, 5, 8 })
+                {
+                    PresetQuery query;
+                    query.text = text;
+                    query.source = source;
+                    query.limit = limit;
+                    query.offset = offset;
+
+                    std::vector<std::int64_t> ids;
+
+                    for (const auto& found : store.search (query))
+                        ids.push_back (found.id);
+
+                    ASSERT_EQ (ids, referenceSearchIds (db, query))
+                        << "text '" << text << "', source " << static_cast<int> (source) << ", limit " << limit << ", offset " << offset;
                 }
 }
