@@ -116,7 +116,9 @@ TEST_P (PluginHostTest, IdentifiesItself)
     EXPECT_EQ (description.manufacturerName, "Velatone");
     EXPECT_FALSE (description.isInstrument);
     if (juce::String (GetParam().name) == "VST3")
+    {
         EXPECT_EQ (description.version, "2026.09.170");
+    }
 }
 
 TEST_P (PluginHostTest, ListsTheParametersInHostOrderAroundTheWrapperBypass)
@@ -153,8 +155,12 @@ TEST_P (PluginHostTest, ListsTheParametersInHostOrderAroundTheWrapperBypass)
         { "F. Time Mode (High)", "Normal" }, { "Mix", "100" },
     };
     for (const auto& defaultText : defaults)
+    {
         if (auto* parameter = find (*instance, defaultText.name))
+        {
             EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), defaultText.text) << defaultText.name;
+        }
+    }
 }
 
 TEST_P (PluginHostTest, ProcessesAStereoBlock)
@@ -232,4 +238,4 @@ INSTANTIATE_TEST_SUITE_P (Formats,
                                                  [] { return std::make_unique<juce::VST3PluginFormat>(); } },
                               PluginFormatCase { "LV2", "VELA_LV2_BUNDLE",
                                                  [] { return std::make_unique<juce::LV2PluginFormat>(); } }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& formatCase) { return std::string (formatCase.param.name); });
