@@ -349,6 +349,17 @@ TEST_F (PresetStoreTest, RowsOfOtherProductsAndRootsAreLeftAlone)
 
 namespace
 {
+PresetQuery pageQuery (const char* text, std::vector<std::string> tags, PresetSource source, int limit, int offset)
+{
+    PresetQuery query;
+    query.text = text;
+    query.tags = std::move (tags);
+    query.source = source;
+    query.limit = limit;
+    query.offset = offset;
+    return query;
+}
+
 // The documented query of a search on the plain table, spelled out without any shortcut: per term
 // three LIKE conditions, every tag as a subquery, and the ranking as six ORDER BY keys.
 std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& query)
@@ -435,13 +446,7 @@ TEST_F (PresetStoreTest, SearchMatchesTheDocumentedQueryRowForRow)
             for (const auto source : { PresetSource::All, PresetSource::User, PresetSource::Factory })
                 for (const auto& [limit, offset] : std::vector<std::pair<int, int>> { { 500, 0 }, { 7, 3 }, { 5, 40 } })
                 {
-                    PresetQuery query;
-                    query.text = text;
-                    query.tags = tags;
-                    query.source = source;
-                    query.limit = limit;
-                    query.offset = offset;
-
+                    const auto query = pageQuery (text, tags, source, limit, offset);
                     std::vector<std::int64_t> ids;
 
                     for (const auto& found : store.search (query))
@@ -475,12 +480,7 @@ TEST_F (PresetStoreTest, EveryPageOfAFullRankingIsTheDocumentedPage)
             for (int offset = 0; offset <= 40; ++offset)
                 for (const int limit : { 1, 2, 3, 5, 8 })
                 {
-                    PresetQuery query;
-                    query.text = text;
-                    query.source = source;
-                    query.limit = limit;
-                    query.offset = offset;
-
+                    const auto query = pageQuery (text, {}, source, limit, offset);
                     std::vector<std::int64_t> ids;
 
                     for (const auto& found : store.search (query))

@@ -10,13 +10,6 @@ using namespace vela::db;
 
 namespace
 {
-Database openedMemory()
-{
-    Database db;
-    EXPECT_TRUE (db.openMemory ({}));
-    return db;
-}
-
 // Terms and texts where LIKE and instr() part ways with a naive byte search: case variants,
 // non-ASCII and malformed UTF-8, a NUL inside a text or a term, wildcards inside a term.
 const std::vector<std::string> kTerms { "ta", "TA", "w", "tape", "\xC3\x89", "\xC3", "\x89" "c", "\x89", "t_p", "%",
@@ -30,7 +23,8 @@ const std::vector<std::string> kTexts { "", "ta", "Tape Echo", "lukewarm", "TAPE
 // search for plain-ASCII terms and on SQLite's own LIKE for the rest.
 TEST (SearchFunctions, KeyIsNullExactlyWhenNoTextIsLikeTheTerm)
 {
-    auto db = openedMemory();
+    Database db;
+    ASSERT_TRUE (db.openMemory ({}));
 
     for (const auto& term : kTerms)
         for (const auto& text : kTexts)
@@ -48,7 +42,8 @@ TEST (SearchFunctions, KeyIsNullExactlyWhenNoTextIsLikeTheTerm)
 // query stands in the name, then name hits, then author hits (both descending), then the source.
 TEST (SearchFunctions, KeySortsAsTheInstrRankingKeys)
 {
-    auto db = openedMemory();
+    Database db;
+    ASSERT_TRUE (db.openMemory ({}));
     ASSERT_TRUE (db.exec ("CREATE TABLE r (name TEXT, author TEXT, factory INTEGER)"));
 
     for (const auto& name : kTexts)
