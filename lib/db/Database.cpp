@@ -445,6 +445,11 @@ int Database::changes() const
     return connection == nullptr ? 0 : sqlite3_changes (connection);
 }
 
+std::int64_t Database::totalChanges() const
+{
+    return connection == nullptr ? 0 : sqlite3_total_changes64 (connection);
+}
+
 bool Database::inTransaction() const
 {
     return connection != nullptr && sqlite3_get_autocommit (connection) == 0;

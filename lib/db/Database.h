@@ -126,6 +126,8 @@ public:
     std::int64_t lastInsertRowId() const;
     /** Rows changed by the last statement. */
     int changes() const;
+    /** Rows changed through this connection since it opened (rolled-back changes included). */
+    std::int64_t totalChanges() const;
     /** True while a transaction is open on this connection. */
     bool inTransaction() const;
 

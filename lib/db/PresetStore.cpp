@@ -569,13 +569,26 @@ std::vector<std::int64_t> PresetStore::rankedIds (const MatchSql& match, const P
 std::vector<std::int64_t> PresetStore::gatedRankedIds (const MatchSql& match, std::size_t termCount, const PresetQuery& query)
 {
     // The gate must see only rows that pass every other condition, so the key is asked for in
-    // the THEN branch of those conditions; no other condition follows.
+    // the THEN branch of those conditions; no other condition follows. When the file holds no
+    // other product, the product condition is left out: it costs a sixth of the scan.
+    const bool checksProduct = ! holdsOnlyThisProduct();
+    std::vector<std::string> conditions;
+
+    if (checksProduct)
+        conditions.emplace_back ("p.product = ?");
+
+    if (match.hasSourceFilter)
+        conditions.emplace_back ("p.is_factory = ?");
+
+    const auto key = searchKeyCall ("?", termCount);
     SearchPageGate gate (std::int64_t { query.limit } + std::max (query.offset, 0), termCount);
-    auto statement = db.prepare ("SELECT p.id FROM presets p WHERE CASE WHEN p.product = ?"
-                                 + std::string (match.hasSourceFilter ? " AND p.is_factory = ?" : "") + " THEN "
-                                 + searchKeyCall ("?", termCount) + " END IS NOT NULL " + match.orderBy + " LIMIT ? OFFSET ?");
+    auto statement = db.prepare ("SELECT p.id FROM presets p WHERE "
+                                 + (conditions.empty() ? key : "CASE WHEN " + joined (conditions, " AND ") + " THEN " + key + " END")
+                                 + " IS NOT NULL " + match.orderBy + " LIMIT ? OFFSET ?");
     int index = 1;
-    statement.bind (index++, std::string_view (productSlug));
+
+    if (checksProduct)
+        statement.bind (index++, std::string_view (productSlug));
 
     for (const auto value : match.intParams)
         statement.bind (index++, value);
@@ -652,9 +665,25 @@ std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
 
 bool PresetStore::holdsOnlyThisProduct()
 {
+    // The check reads every row, so its answer is kept while the file stays as it was: no commit
+    // by another connection (data_version) and no change through this one. Inside a transaction
+    // nothing is kept, as a rollback would undo changes without a trace in the counters.
+    const auto dataVersion = db.dataVersion();
+    const auto totalChanges = db.totalChanges();
+
+    if (productCheck.has_value() && productCheck->dataVersion == dataVersion && productCheck->totalChanges == totalChanges)
+        return productCheck->onlyThisProduct;
+
     auto statement = db.prepare ("SELECT NOT EXISTS (SELECT 1 FROM presets WHERE product <> ?)");
     statement.bind (1, std::string_view (productSlug));
-    return statement.step() && statement.int64 (0) == 1;
+    const bool onlyThisProduct = statement.step() && statement.int64 (0) == 1;
+
+    if (dataVersion >= 0 && ! db.inTransaction())
+        productCheck = ProductCheck { dataVersion, totalChanges, onlyThisProduct };
+    else
+        productCheck.reset();
+
+    return onlyThisProduct;
 }
 
 std::vector<TagCount> PresetStore::tagCounts (const PresetQuery& query)

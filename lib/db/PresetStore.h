@@ -132,7 +132,8 @@ public:
     static std::vector<std::string> cleanTags (const std::vector<std::string>& tags);
 
 private:
-    /** True when no row of the file belongs to another product. */
+    /** True when no row of the file belongs to another product. The answer is kept until this
+        connection writes or another one commits. */
     bool holdsOnlyThisProduct();
     /** The ids of the page that search returns, with @p narrowing (SQL text binding
         @p narrowingParams) added to the match's conditions. */
@@ -144,6 +145,15 @@ private:
 
     Database& db;
     const std::string productSlug;
+
+    struct ProductCheck
+    {
+        std::int64_t dataVersion = -1;
+        std::int64_t totalChanges = -1;
+        bool onlyThisProduct = false;
+    };
+
+    std::optional<ProductCheck> productCheck; // the last answer of holdsOnlyThisProduct, and when it was given
 };
 
 } // namespace vela::db

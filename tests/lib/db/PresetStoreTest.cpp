@@ -490,3 +490,41 @@ TEST_F (PresetStoreTest, EveryPageOfAFullRankingIsTheDocumentedPage)
                         << "text '" << text << "', source " << static_cast<int> (source) << ", limit " << limit << ", offset " << offset;
                 }
 }
+
+// A file that holds one product is searched without the product condition; a row of another
+// product must bring it back at once, whether it comes through this connection or another one.
+TEST_F (PresetStoreTest, SearchesSeeAnotherProductArriveThroughAnyConnection)
+{
+    for (const char* name : { "Two", "Echo", "Hollow" })
+        add (row (name));
+
+    const auto query = pageQuery ("o", {}, PresetSource::All, 2, 0); // begins no name: every row is ranked
+    const auto searchedIds = [this, &query] {
+        std::vector<std::int64_t> ids;
+        for (const auto& found : store.search (query))
+            ids.push_back (found.id);
+        return ids;
+    };
+    const auto foreignRow = [this] {
+        auto foreign = row ("Bo"); // would be first on the page
+        foreign.path = "/elsewhere/Bo.otherpreset";
+        return foreign;
+    };
+
+    EXPECT_EQ (searchedIds(), referenceSearchIds (db, query));
+
+    auto foreign = foreignRow();
+    foreign.product = "other-plugin";
+    add (foreign);
+    EXPECT_EQ (searchedIds(), referenceSearchIds (db, query)) << "written through this connection";
+
+    ASSERT_TRUE (db.exec ("DELETE FROM presets WHERE product = 'other-plugin'"));
+    EXPECT_EQ (searchedIds(), referenceSearchIds (db, query));
+
+    Database otherConnection;
+    ASSERT_TRUE (otherConnection.open (dir.path ("vela.db"), {}));
+    PresetStore otherStore (otherConnection, "other-plugin");
+    ASSERT_TRUE (otherStore.upsert (foreignRow()));
+    EXPECT_EQ (searchedIds(), referenceSearchIds (db, query)) << "committed by another connection";
+    EXPECT_EQ (searchedIds().size(), 2u);
+}
