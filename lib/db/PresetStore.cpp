@@ -689,20 +689,34 @@ bool PresetStore::holdsOnlyThisProduct()
 std::vector<TagCount> PresetStore::tagCounts (const PresetQuery& query)
 {
     const auto match = buildMatch (query);
-    const bool wholeProduct = match.whereParams.size() == 1 && ! match.hasSourceFilter; // no term, no tag
+    const auto tags = cleanTags (query.tags);
+    const bool tagsDecide = splitAndNormalizeTerms (query.text).empty() && ! match.hasSourceFilter;
 
-    // Counting over the whole library would look up the preset row of every tag row just to read
-    // its product. When the file holds no other product, the tag index alone gives the same
-    // counts, groups and spellings: it is read in the same order, and every tag row belongs to a
-    // preset (the foreign key cascades deletions, and every connection turns foreign keys on).
-    const bool fromTagsAlone = wholeProduct && holdsOnlyThisProduct();
-    auto statement = db.prepare ("SELECT t.tag, COUNT(*) AS n FROM preset_tags t"
-                                 + (fromTagsAlone ? std::string()
-                                                  : " JOIN (SELECT p.id AS id FROM " + match.from + " " + match.where
-                                                        + ") m ON m.id = t.preset_id")
+    // Without a text or source filter, only the product and the tags decide which presets count.
+    // Reading the presets then only checks their product; when the file holds no other product,
+    // the tag rows alone give the same counts and groups: every tag row belongs to a preset (the
+    // foreign key cascades deletions, and every connection turns foreign keys on).
+    const bool fromTagsAlone = tagsDecide && holdsOnlyThisProduct();
+    std::string matching;
+
+    if (fromTagsAlone)
+    {
+        std::vector<std::string> conditions (tags.size(), "t.preset_id IN (SELECT preset_id FROM preset_tags WHERE tag = ? COLLATE NOCASE)");
+        matching = conditions.empty() ? std::string() : " WHERE " + joined (conditions, " AND ");
+    }
+    else
+    {
+        matching = " JOIN (SELECT p.id AS id FROM " + match.from + " " + match.where + ") m ON m.id = t.preset_id";
+    }
+
+    auto statement = db.prepare ("SELECT t.tag, COUNT(*) AS n FROM preset_tags t" + matching
                                  + " GROUP BY t.tag COLLATE NOCASE ORDER BY t.tag COLLATE NOCASE ASC");
 
-    if (! fromTagsAlone)
+    if (fromTagsAlone)
+    {
+        bindTexts (statement, 1, tags);
+    }
+    else
     {
         auto index = bindTexts (statement, 1, match.whereParams);
 

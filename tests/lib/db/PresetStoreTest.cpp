@@ -284,38 +284,56 @@ TEST_F (PresetStoreTest, TagFiltersRequireEveryTagAndTagCountsFollowTheFilter)
 // Counts over the whole library come from the tag index alone while the file holds only this
 // product; they must equal the documented join, spellings included, before and after a row of
 // another product arrives, and after a preset and its tags are removed.
-TEST_F (PresetStoreTest, WholeLibraryTagCountsEqualTheDocumentedJoin)
+// Tag counts without a text or source filter read the tag rows alone while the file holds only
+// this product; with or without tag filters they must equal the documented join, before and after
+// a row of another product arrives, and after a removal.
+TEST_F (PresetStoreTest, TagCountsWithoutTextEqualTheDocumentedJoin)
 {
-    const auto documented = [this] {
-        auto statement = db.prepare ("SELECT t.tag, COUNT(*) AS n FROM preset_tags t JOIN (SELECT p.id AS id FROM presets p"
-                                     " WHERE p.product = 'vela-distortion') m ON m.id = t.preset_id"
-                                     " GROUP BY t.tag COLLATE NOCASE ORDER BY t.tag COLLATE NOCASE ASC");
+    const auto documented = [this] (const std::vector<std::string>& tags) {
+        std::string sql = "SELECT t.tag, COUNT(*) AS n FROM preset_tags t JOIN (SELECT p.id AS id FROM presets p"
+                          " WHERE p.product = 'vela-distortion'";
+
+        for (std::size_t i = 0; i < tags.size(); ++i)
+            sql += " AND p.id IN (SELECT preset_id FROM preset_tags WHERE tag = ? COLLATE NOCASE)";
+
+        auto statement = db.prepare (sql + ") m ON m.id = t.preset_id GROUP BY t.tag COLLATE NOCASE ORDER BY t.tag COLLATE NOCASE ASC");
+
+        for (std::size_t i = 0; i < tags.size(); ++i)
+            statement.bind (static_cast<int> (i + 1), std::string_view (tags[i]));
+
         std::vector<std::pair<std::string, std::int64_t>> counts;
         while (statement.step())
             counts.emplace_back (statement.text (0), statement.int64 (1));
         return counts;
     };
-    const auto counted = [this] {
-        std::vector<std::pair<std::string, std::int64_t>> counts;
-        for (const auto& count : store.tagCounts ({}))
-            counts.emplace_back (count.tag, count.count);
-        return counts;
+    const auto expectCountsAsDocumented = [&] (const char* when) {
+        for (const auto& tags : std::vector<std::vector<std::string>> { {}, { "BASS" }, { "bass", "dirty" }, { "Zither" } })
+        {
+            PresetQuery query;
+            query.tags = tags;
+            std::vector<std::pair<std::string, std::int64_t>> counts;
+
+            for (const auto& count : store.tagCounts (query))
+                counts.emplace_back (count.tag, count.count);
+
+            EXPECT_EQ (counts, documented (tags)) << when << ", " << tags.size() << " tags";
+        }
     };
 
     add (row ("One", { "bass", "Dirty" }));
     add (row ("Two", { "Bass", "Lead" }));
     add (row ("Three", { "BASS", "dirty" }, {}, true));
-    EXPECT_EQ (counted(), documented());
-    ASSERT_EQ (counted().size(), 3u);
+    expectCountsAsDocumented ("one product");
+    EXPECT_EQ (store.tagCounts ({}).size(), 3u);
 
     auto foreign = row ("Theirs", { "Bass", "Zither" });
     foreign.product = "other-plugin";
     add (foreign);
-    EXPECT_EQ (counted(), documented());
-    EXPECT_EQ (counted().size(), 3u);
+    expectCountsAsDocumented ("two products");
+    EXPECT_EQ (store.tagCounts ({}).size(), 3u);
 
     EXPECT_TRUE (store.remove (row ("Two").path));
-    EXPECT_EQ (counted(), documented());
+    expectCountsAsDocumented ("after a removal");
 }
 
 TEST_F (PresetStoreTest, RowsOfOtherProductsAndRootsAreLeftAlone)
