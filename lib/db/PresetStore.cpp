@@ -620,6 +620,17 @@ std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
             ids.clear();
     }
 
+    // Without text or tags, user presets come first, by name and path. The index on the name gives
+    // them in that order, so the first page is read without sorting the library; when they fill
+    // it, they are the page.
+    if (terms.empty() && query.tags.empty() && query.source == PresetSource::All && query.limit > 0)
+    {
+        ids = rankedIds (match, query, " AND p.is_factory = 0", {});
+
+        if (ids.size() < static_cast<std::size_t> (query.limit))
+            ids.clear();
+    }
+
     // Otherwise every row is ranked. Without tags, a gate spares the sorting of rows that can no
     // longer reach the page.
     if (ids.empty())

@@ -67,6 +67,14 @@ protected:
         }
     }
 
+    std::vector<std::int64_t> searchIds (const PresetQuery& query)
+    {
+        std::vector<std::int64_t> ids;
+        for (const auto& found : store.search (query))
+            ids.push_back (found.id);
+        return ids;
+    }
+
     std::vector<std::string> names (const PresetQuery& query)
     {
         std::vector<std::string> result;
@@ -487,11 +495,23 @@ TEST_F (PresetStoreTest, SearchMatchesTheDocumentedQueryRowForRow)
                 }
 }
 
-// A search that reads every row turns away rows that can no longer reach the page; every page,
-// wherever it starts and ends among equal ranking keys, must still be the documented one.
+// A search that reads every row turns away rows that can no longer reach the page, and one
+// without text reads user presets first; every page, wherever it starts and ends among equal
+// ranking keys or around the last user preset, must still be the documented one.
 TEST_F (PresetStoreTest, EveryPageOfAFullRankingIsTheDocumentedPage)
 {
     addVocabularyRows();
+
+    auto userCount = db.prepare ("SELECT COUNT(*) FROM presets WHERE product = 'vela-distortion' AND is_factory = 0");
+    ASSERT_TRUE (userCount.step());
+    const auto lastUserOffset = static_cast<int> (userCount.int64 (0));
+
+    for (int offset = lastUserOffset - 10; offset <= lastUserOffset + 2; ++offset)
+        for (const int limit : { 1, 5, 8 })
+        {
+            const auto query = pageQuery ("", {}, PresetSource::All, limit, offset);
+            ASSERT_EQ (searchIds (query), referenceSearchIds (db, query)) << "no text, limit " << limit << ", offset " << offset;
+        }
 
     for (const char* text : { "a", "ta", "w", "ta a" })
         for (const auto source : { PresetSource::All, PresetSource::Factory })
@@ -499,12 +519,7 @@ TEST_F (PresetStoreTest, EveryPageOfAFullRankingIsTheDocumentedPage)
                 for (const int limit : { 1, 2, 3, 5, 8 })
                 {
                     const auto query = pageQuery (text, {}, source, limit, offset);
-                    std::vector<std::int64_t> ids;
-
-                    for (const auto& found : store.search (query))
-                        ids.push_back (found.id);
-
-                    ASSERT_EQ (ids, referenceSearchIds (db, query))
+                    ASSERT_EQ (searchIds (query), referenceSearchIds (db, query))
                         << "text '" << text << "', source " << static_cast<int> (source) << ", limit " << limit << ", offset " << offset;
                 }
 }
@@ -517,32 +532,26 @@ TEST_F (PresetStoreTest, SearchesSeeAnotherProductArriveThroughAnyConnection)
         add (row (name));
 
     const auto query = pageQuery ("o", {}, PresetSource::All, 2, 0); // begins no name: every row is ranked
-    const auto searchedIds = [this, &query] {
-        std::vector<std::int64_t> ids;
-        for (const auto& found : store.search (query))
-            ids.push_back (found.id);
-        return ids;
-    };
     const auto foreignRow = [this] {
         auto foreign = row ("Bo"); // would be first on the page
         foreign.path = "/elsewhere/Bo.otherpreset";
         return foreign;
     };
 
-    EXPECT_EQ (searchedIds(), referenceSearchIds (db, query));
+    EXPECT_EQ (searchIds (query), referenceSearchIds (db, query));
 
     auto foreign = foreignRow();
     foreign.product = "other-plugin";
     add (foreign);
-    EXPECT_EQ (searchedIds(), referenceSearchIds (db, query)) << "written through this connection";
+    EXPECT_EQ (searchIds (query), referenceSearchIds (db, query)) << "written through this connection";
 
     ASSERT_TRUE (db.exec ("DELETE FROM presets WHERE product = 'other-plugin'"));
-    EXPECT_EQ (searchedIds(), referenceSearchIds (db, query));
+    EXPECT_EQ (searchIds (query), referenceSearchIds (db, query));
 
     Database otherConnection;
     ASSERT_TRUE (otherConnection.open (dir.path ("vela.db"), {}));
     PresetStore otherStore (otherConnection, "other-plugin");
     ASSERT_TRUE (otherStore.upsert (foreignRow()));
-    EXPECT_EQ (searchedIds(), referenceSearchIds (db, query)) << "committed by another connection";
-    EXPECT_EQ (searchedIds().size(), 2u);
+    EXPECT_EQ (searchIds (query), referenceSearchIds (db, query)) << "committed by another connection";
+    EXPECT_EQ (searchIds (query).size(), 2u);
 }
