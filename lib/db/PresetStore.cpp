@@ -604,37 +604,34 @@ std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
     const auto match = buildMatch (query);
     const auto terms = splitAndNormalizeTerms (query.text);
     const auto whole = joined (terms, "");
+    const bool hasTags = ! cleanTags (query.tags).empty();
     std::vector<std::int64_t> ids;
+
+    // A first pass over the rows that rank before all others: when they fill the page, they are
+    // the page; otherwise nothing is taken from it.
+    const auto pageIfFilledBy = [&] (const std::string& narrowing, const std::vector<std::string>& narrowingParams) {
+        auto firstIds = rankedIds (match, query, narrowing, narrowingParams);
+        return firstIds.size() < static_cast<std::size_t> (query.limit) ? std::vector<std::int64_t>() : firstIds;
+    };
 
     // A term shorter than three characters makes the search read every row. Names that start with
     // the whole query rank before every other row, and the index on the normal-form name finds
     // them directly (LIKE 'query%' on that NOCASE index; instr decides exactly, and for plain ASCII
-    // the LIKE keeps every row instr accepts). When they fill the page, they are the page.
+    // the LIKE keeps every row instr accepts).
     const bool readsEveryRow = match.from == kPlainTableFrom && ! terms.empty() && query.limit > 0;
 
     if (readsEveryRow && isPlainAscii (whole))
-    {
-        ids = rankedIds (match, query, " AND p.name_norm LIKE ? AND instr(p.name_norm, ?) = 1", { whole + "%", whole });
-
-        if (ids.size() < static_cast<std::size_t> (query.limit))
-            ids.clear();
-    }
+        ids = pageIfFilledBy (" AND p.name_norm LIKE ? AND instr(p.name_norm, ?) = 1", { whole + "%", whole });
 
     // Without text or tags, user presets come first, by name and path. The index on the name gives
-    // them in that order, so the first page is read without sorting the library; when they fill
-    // it, they are the page.
-    if (terms.empty() && query.tags.empty() && query.source == PresetSource::All && query.limit > 0)
-    {
-        ids = rankedIds (match, query, " AND p.is_factory = 0", {});
-
-        if (ids.size() < static_cast<std::size_t> (query.limit))
-            ids.clear();
-    }
+    // them in that order, so the first page is read without sorting the library.
+    if (terms.empty() && ! hasTags && query.source == PresetSource::All && query.limit > 0)
+        ids = pageIfFilledBy (" AND p.is_factory = 0", {});
 
     // Otherwise every row is ranked. Without tags, a gate spares the sorting of rows that can no
     // longer reach the page.
     if (ids.empty())
-        ids = readsEveryRow && cleanTags (query.tags).empty() && terms.size() <= SearchPageGate::kMaxTermCount
+        ids = readsEveryRow && ! hasTags && terms.size() <= SearchPageGate::kMaxTermCount
                 ? gatedRankedIds (match, terms.size(), query)
                 : rankedIds (match, query, {}, {});
 
