@@ -154,16 +154,11 @@ bool isPlainAscii (std::string_view text)
     return std::all_of (text.begin(), text.end(), [] (char c) { return static_cast<unsigned char> (c) < 0x80; });
 }
 
-// A call of vela_search_key with @p gate (SQL text) and parameters for the whole query and each
-// of @p termCount terms, over the row of table alias p.
-std::string searchKeyCall (std::string_view gate, std::size_t termCount)
+// A call of vela_search_key with @p gate (SQL text) and parameters for the whole query and the
+// encoded terms, over the row of table alias p.
+std::string searchKeyCall (std::string_view gate)
 {
-    std::string call = "vela_search_key(" + std::string (gate) + ", ?";
-
-    for (std::size_t i = 0; i < termCount; ++i)
-        call += ", ?";
-
-    return call + ", p.name_norm, p.author_norm, p.tags_norm, p.is_factory)";
+    return "vela_search_key(" + std::string (gate) + ", ?, ?, p.name_norm, p.author_norm, p.tags_norm, p.is_factory)";
 }
 
 // Binds the page's limit and offset from index onwards, steps the statement to its end and
@@ -516,9 +511,9 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
     // call decides that for all terms, and gives the ranking key as well.
     if (! terms.empty())
     {
-        match.where += " AND " + searchKeyCall ("NULL", terms.size()) + " IS NOT NULL";
+        match.where += " AND " + searchKeyCall ("NULL") + " IS NOT NULL";
         match.whereParams.push_back (joined (terms, ""));
-        match.whereParams.insert (match.whereParams.end(), terms.begin(), terms.end());
+        match.whereParams.push_back (encodeSearchTerms (terms));
     }
 
     for (const auto& tag : cleanTags (query.tags))
@@ -543,9 +538,8 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
     // Ranking: names starting with the whole query, then names containing it, then names matching
     // more terms, then authors matching more terms, then user before factory presets: all of that
     // is the one key of vela_search_key. Equal keys go by name and path.
-    match.orderBy = "ORDER BY " + searchKeyCall ("NULL", terms.size()) + " ASC, p.name COLLATE NOCASE ASC, p.path ASC";
-    match.orderParams = { joined (terms, "") };
-    match.orderParams.insert (match.orderParams.end(), terms.begin(), terms.end());
+    match.orderBy = "ORDER BY " + searchKeyCall ("NULL") + " ASC, p.name COLLATE NOCASE ASC, p.path ASC";
+    match.orderParams = { joined (terms, ""), encodeSearchTerms (terms) };
     return match;
 }
 
@@ -580,7 +574,7 @@ std::vector<std::int64_t> PresetStore::gatedRankedIds (const MatchSql& match, st
     if (match.hasSourceFilter)
         conditions.emplace_back ("p.is_factory = ?");
 
-    const auto key = searchKeyCall ("?", termCount);
+    const auto key = searchKeyCall ("?");
     SearchPageGate gate (std::int64_t { query.limit } + std::max (query.offset, 0), termCount);
     auto statement = db.prepare ("SELECT p.id FROM presets p WHERE "
                                  + (conditions.empty() ? key : "CASE WHEN " + joined (conditions, " AND ") + " THEN " + key + " END")

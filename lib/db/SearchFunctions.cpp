@@ -115,25 +115,63 @@ bool anyIsLikeTerm (std::string_view term, const std::array<std::string_view, 3>
     });
 }
 
+// The terms of an encodeSearchTerms text into @p terms (views into @p encoded); false when the
+// text is not such an encoding.
+bool decodeSearchTerms (std::string_view encoded, std::vector<std::string_view>& terms)
+{
+    terms.clear();
+
+    while (! encoded.empty())
+    {
+        std::size_t length = 0, digits = 0;
+
+        for (; digits < encoded.size() && encoded[digits] >= '0' && encoded[digits] <= '9'; ++digits)
+        {
+            if (length > encoded.size())
+                return false;
+
+            length = length * 10 + static_cast<std::size_t> (encoded[digits] - '0');
+        }
+
+        if (digits == 0 || digits >= encoded.size() || encoded[digits] != ':' || length > encoded.size() - digits - 1)
+            return false;
+
+        terms.push_back (encoded.substr (digits + 1, length));
+        encoded.remove_prefix (digits + 1 + length);
+    }
+
+    return true;
+}
+
+// A value's bytes as they are stored, for a text or a blob; a null view for NULL.
+std::string_view rawBytes (sqlite3_value* value)
+{
+    const auto* bytes = static_cast<const char*> (sqlite3_value_blob (value));
+    const auto size = static_cast<std::size_t> (sqlite3_value_bytes (value));
+    return bytes == nullptr ? std::string_view() : std::string_view (bytes, size);
+}
+
 void searchKeyFunction (sqlite3_context* context, int argumentCount, sqlite3_value** arguments)
 {
-    constexpr int kFixedArguments = 6; // gate, whole, the three texts, is_factory
-    const auto termCount = argumentCount - kFixedArguments;
+    constexpr int kArguments = 7; // gate, whole, terms, the three texts, is_factory
+    thread_local std::vector<std::string_view> terms;
 
-    if (termCount < 1 || sqlite3_value_type (arguments[1]) == SQLITE_NULL)
+    if (argumentCount != kArguments || sqlite3_value_type (arguments[1]) == SQLITE_NULL
+        || sqlite3_value_type (arguments[2]) == SQLITE_NULL || ! decodeSearchTerms (rawBytes (arguments[2]), terms)
+        || terms.empty())
     {
         sqlite3_result_null (context);
         return;
     }
 
+    const auto termCount = static_cast<std::int64_t> (terms.size());
     auto* const gate = static_cast<SearchPageGate*> (sqlite3_value_pointer (arguments[0], SearchPageGate::kPointerType));
-    auto* const* const terms = arguments + 2;
-    auto* const* const columns = terms + termCount;
+    auto* const* const columns = arguments + 3;
 
     const std::array<std::string_view, 3> texts { wholeText (columns[0]), wholeText (columns[1]), wholeText (columns[2]) };
 
-    for (int i = 0; i < termCount; ++i)
-        if (! anyIsLikeTerm (wholeText (terms[i]), texts))
+    for (const auto term : terms)
+        if (! anyIsLikeTerm (term, texts))
         {
             sqlite3_result_null (context);
             return;
@@ -146,9 +184,8 @@ void searchKeyFunction (sqlite3_context* context, int argumentCount, sqlite3_val
     const auto wholeInName = instrOffset (name, whole);
     std::int64_t nameHits = 0, authorHits = 0;
 
-    for (int i = 0; i < termCount; ++i)
+    for (const auto term : terms)
     {
-        const auto term = wholeText (terms[i]);
         const auto inName = termCount == 1 && term == whole ? wholeInName : instrOffset (name, term);
         nameHits += inName != std::string_view::npos ? 1 : 0;
         authorHits += instrOffset (author, term) != std::string_view::npos ? 1 : 0;
@@ -166,9 +203,19 @@ void searchKeyFunction (sqlite3_context* context, int argumentCount, sqlite3_val
 bool registerSearchFunctions (sqlite3* connection)
 {
     // Not deterministic: with a gate, the same row may give a key or NULL.
-    return sqlite3_create_function_v2 (connection, "vela_search_key", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+    return sqlite3_create_function_v2 (connection, "vela_search_key", 7, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
                                        searchKeyFunction, nullptr, nullptr, nullptr)
         == SQLITE_OK;
+}
+
+std::string encodeSearchTerms (const std::vector<std::string>& terms)
+{
+    std::string encoded;
+
+    for (const auto& term : terms)
+        encoded.append (std::to_string (term.size())).append (":").append (term);
+
+    return encoded;
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -11,7 +12,10 @@ namespace vela::db
 
 /** The SQL function behind preset search, registered on every connection:
 
-        vela_search_key(gate, whole, term_1, ..., term_n, name_norm, author_norm, tags_norm, is_factory)
+        vela_search_key(gate, whole, terms, name_norm, author_norm, tags_norm, is_factory)
+
+    `terms` is encodeSearchTerms of the query's terms: one argument for any number of them (SQLite
+    limits a call to 127 arguments). A `terms` that does not decode, or holds no term, gives NULL.
 
     It gives NULL when some term is LIKE '%term%' (no escape character) in none of the three
     texts. Otherwise it gives the row's rank as one integer that sorts like the search's ranking
@@ -25,6 +29,10 @@ namespace vela::db
     `gate` is NULL, or a SearchPageGate bound with Statement::bindPointer; a row the gate turns
     away gives NULL as well. */
 bool registerSearchFunctions (sqlite3* connection);
+
+/** The `terms` argument of vela_search_key: each term as its length in decimal digits, a colon
+    and its bytes (any bytes, NUL included), one after the other. */
+std::string encodeSearchTerms (const std::vector<std::string>& terms);
 
 //==============================================================================
 /** Lets vela_search_key drop, during one ranked scan, every row that can no longer reach the

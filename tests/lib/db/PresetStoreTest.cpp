@@ -524,6 +524,39 @@ TEST_F (PresetStoreTest, EveryPageOfAFullRankingIsTheDocumentedPage)
                 }
 }
 
+// A search of hundreds of words (SQLite allows a function call 127 arguments) gives the
+// documented rows: repeated short words on the plain table, distinct long ones through the
+// trigram index, with and without a row that holds every word.
+TEST_F (PresetStoreTest, SearchesOfHundredsOfWordsGiveTheDocumentedRows)
+{
+    addVocabularyRows();
+
+    std::string repeated, distinct;
+    std::vector<std::string> everyWord;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        repeated += (i % 2 == 0 ? "warm " : "Ta ");
+        everyWord.push_back ("word" + std::to_string (1000 + i));
+        distinct += everyWord.back() + " ";
+    }
+
+    for (const bool withRowOfEveryWord : { false, true })
+    {
+        if (withRowOfEveryWord)
+            add (row ("Every Word", everyWord));
+
+        for (const auto& text : { repeated, distinct })
+            for (const auto source : { PresetSource::All, PresetSource::Factory })
+            {
+                auto query = pageQuery (text.c_str(), {}, source, 500, 0);
+                const auto expected = referenceSearchIds (db, query);
+                ASSERT_EQ (searchIds (query), expected) << "every-word row " << withRowOfEveryWord << ", source " << static_cast<int> (source);
+                EXPECT_EQ (expected.empty(), text == distinct && (! withRowOfEveryWord || source == PresetSource::Factory));
+            }
+    }
+}
+
 // A file that holds one product is searched without the product condition; a row of another
 // product must bring it back at once, whether it comes through this connection or another one.
 TEST_F (PresetStoreTest, SearchesSeeAnotherProductArriveThroughAnyConnection)

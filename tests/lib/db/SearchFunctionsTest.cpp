@@ -30,9 +30,10 @@ TEST (SearchFunctions, KeyIsNullExactlyWhenNoTextIsLikeTheTerm)
         for (const auto& text : kTexts)
             for (const auto& other : { std::string ("zz"), std::string ("TA") })
             {
-                auto statement = db.prepare ("SELECT vela_search_key(NULL, ?1, ?1, ?2, NULL, ?3, 0) IS NOT NULL,"
+                auto statement = db.prepare ("SELECT vela_search_key(NULL, ?1, ?4, ?2, NULL, ?3, 0) IS NOT NULL,"
                                              " (?2 LIKE '%' || ?1 || '%') OR (?3 LIKE '%' || ?1 || '%')");
                 statement.bind (1, std::string_view (term)).bind (2, std::string_view (text)).bind (3, std::string_view (other));
+                statement.bind (4, std::string_view (encodeSearchTerms ({ term })));
                 ASSERT_TRUE (statement.step()) << db.lastError();
                 EXPECT_EQ (statement.int64 (0), statement.int64 (1)) << "term '" << term << "', text '" << text << "'";
             }
@@ -59,13 +60,12 @@ TEST (SearchFunctions, KeySortsAsTheInstrRankingKeys)
                                                                      { "a", "ta", "\xC3\x89" } })
     {
         // Every row matches through its tags text, which holds every term.
-        std::string whole, tags, keyArguments, nameHits, authorHits;
+        std::string whole, tags, nameHits, authorHits;
 
         for (const auto& term : terms)
         {
             whole += term;
             tags += term + " ";
-            keyArguments += ", ?";
             nameHits += " + (instr(name, ?) > 0)";
             authorHits += " + (instr(author, ?) > 0)";
         }
@@ -86,19 +86,39 @@ TEST (SearchFunctions, KeySortsAsTheInstrRankingKeys)
             return ids;
         };
 
-        auto keyParameters = terms, instrParameters = terms;
-        keyParameters.insert (keyParameters.begin(), whole);
-        keyParameters.push_back (tags);
+        const std::vector<std::string> keyParameters { whole, encodeSearchTerms (terms), tags };
+        auto instrParameters = terms;
         instrParameters.insert (instrParameters.end(), terms.begin(), terms.end());
         instrParameters.insert (instrParameters.begin(), whole);
 
-        const auto byKey = idsInOrder ("vela_search_key(NULL, ?" + keyArguments + ", name, author, ?, factory)", keyParameters);
+        const auto byKey = idsInOrder ("vela_search_key(NULL, ?, ?, name, author, ?, factory)", keyParameters);
         EXPECT_EQ (byKey.size(), 120u);
         EXPECT_EQ (byKey, idsInOrder ("CASE instr(name, ?) WHEN 1 THEN 0 WHEN 0 THEN 2 ELSE 1 END, (0" + nameHits + ") DESC, (0"
                                           + authorHits + ") DESC, factory",
                                       instrParameters))
             << "terms starting '" << terms.front() << "'";
     }
+}
+
+// The terms travel as one encoded argument; a malformed one, or one without terms, matches nothing.
+TEST (SearchFunctions, TermsDecodeWhateverTheirBytesAndMalformedTermsMatchNothing)
+{
+    Database db;
+    ASSERT_TRUE (db.openMemory ({}));
+
+    const auto key = [&db] (std::string_view encoded) {
+        auto statement = db.prepare ("SELECT vela_search_key(NULL, 'ta', ?, 'tape', '', 'x', 0)");
+        statement.bind (1, encoded);
+        EXPECT_TRUE (statement.step()) << db.lastError();
+        return statement.isNull (0) ? std::int64_t { -1 } : statement.int64 (0);
+    };
+
+    EXPECT_GE (key (encodeSearchTerms ({ "ta", std::string ("pe\0z", 4) })), 0); // LIKE stops at the NUL: "%pe"
+    EXPECT_EQ (key (encodeSearchTerms ({ "ta", "pe" })), key ("2:ta2:pe"));
+    EXPECT_EQ (key (encodeSearchTerms ({ "ta", "zz" })), -1);
+
+    for (const char* malformed : { "", "2:t", "ta", "2ta", ":ta", "2:ta1", "99999999999999999999999:ta" })
+        EXPECT_EQ (key (malformed), -1) << "'" << malformed << "'";
 }
 
 // Once the rows counted fill the page, a row with a key above the page's last key is turned
