@@ -8,20 +8,24 @@
 #include <psa/crypto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace vela::net {
@@ -131,123 +135,254 @@ struct AddressList
     }
 };
 
-enum class ConnectOutcome
+std::atomic<internal::NameLookup> nameLookup {nullptr};
+
+/** One name lookup, shared by the call that waits for it and the helper thread that runs
+    it. The call may stop waiting at any time (deadline or abort); the helper then finishes
+    alone, and whichever of the two lets go last frees the addresses. */
+struct PendingLookup
 {
-    connected,
+    std::string host;
+    std::string port;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    int status = EAI_FAIL;
+    addrinfo* addresses = nullptr;
+
+    ~PendingLookup()
+    {
+        if (addresses != nullptr)
+            ::freeaddrinfo(addresses);
+    }
+
+    void run()
+    {
+        addrinfo hints {};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_protocol = IPPROTO_TCP;
+        const auto lookup = nameLookup.load();
+        addrinfo* found = nullptr;
+        const int result = lookup != nullptr ? lookup(host.c_str(), port.c_str(), &hints, &found)
+                                             : ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+        const std::lock_guard<std::mutex> lock(mutex);
+        status = result;
+        addresses = result == 0 ? found : nullptr;
+        done = true;
+        finished.notify_all();
+    }
+};
+
+enum class Outcome
+{
+    done,
     timedOut,
     failed,
     aborted
 };
 
-bool setBlocking(int fd, bool blocking)
+/** The longest single wait: from now until the deadline, but at most one poll slice. */
+int sliceUntil(Clock::time_point deadline)
+{
+    const auto now = Clock::now();
+    if (now >= deadline)
+        return 0;
+    const auto remainingMs = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+    return static_cast<int>(std::min<long long>(remainingMs, kPollSliceMs));
+}
+
+/** Resolves host:port on a detached helper thread: getaddrinfo cannot be interrupted and
+    may wait for the system resolver far longer than the connect limit, so the call only
+    waits for it in slices, polling shouldAbort, until the deadline. */
+Outcome resolve(const internal::ParsedUrl& url, const TlsConfig& tls, Clock::time_point deadline,
+                AddressList& addresses)
+{
+    auto lookup = std::make_shared<PendingLookup>();
+    lookup->host = url.host;
+    lookup->port = url.port;
+    try
+    {
+        std::thread([lookup] { lookup->run(); }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to spare: resolve here, without the early way out.
+        lookup->run();
+    }
+
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> lock(lookup->mutex);
+            if (lookup->finished.wait_for(lock, std::chrono::milliseconds(sliceUntil(deadline)),
+                                          [&lookup] { return lookup->done; }))
+            {
+                addresses.head = std::exchange(lookup->addresses, nullptr);
+                return lookup->status == 0 && addresses.head != nullptr ? Outcome::done : Outcome::failed;
+            }
+        }
+        if (abortRequested(tls))
+            return Outcome::aborted;
+        if (Clock::now() >= deadline)
+            return Outcome::timedOut;
+    }
+}
+
+bool setNonBlocking(int fd)
 {
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0)
-        return false;
-    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
-    return ::fcntl(fd, F_SETFL, wanted) == 0;
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 /** Tries one address with a non-blocking connect, waiting in slices of at most 250 ms
     so that shouldAbort is polled. poll() is used rather than select() so that descriptor
-    numbers above FD_SETSIZE (common in large hosts) stay safe. */
-ConnectOutcome connectOne(const addrinfo& address, const TlsConfig& tls, Clock::time_point deadline,
-                          int& connectedFd)
+    numbers above FD_SETSIZE (common in large hosts) stay safe. The socket stays
+    non-blocking: the transport callbacks wait for it themselves. */
+Outcome connectOne(const addrinfo& address, const TlsConfig& tls, Clock::time_point deadline, int& connectedFd)
 {
     SocketHandle socketFd(::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC,
                                    address.ai_protocol));
-    if (socketFd.get() < 0 || !setBlocking(socketFd.get(), false))
-        return ConnectOutcome::failed;
+    if (socketFd.get() < 0 || !setNonBlocking(socketFd.get()))
+        return Outcome::failed;
 
     if (::connect(socketFd.get(), address.ai_addr, address.ai_addrlen) == 0)
     {
         connectedFd = socketFd.release();
-        return ConnectOutcome::connected;
+        return Outcome::done;
     }
     if (errno != EINPROGRESS && errno != EINTR)
-        return ConnectOutcome::failed;
+        return Outcome::failed;
 
     for (;;)
     {
         if (abortRequested(tls))
-            return ConnectOutcome::aborted;
-        const auto now = Clock::now();
-        if (now >= deadline)
-            return ConnectOutcome::timedOut;
+            return Outcome::aborted;
+        if (Clock::now() >= deadline)
+            return Outcome::timedOut;
 
-        const auto remainingMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-        const int waitMs = static_cast<int>(std::min<long long>(remainingMs, kPollSliceMs));
         pollfd waiter {socketFd.get(), POLLOUT | POLLPRI, 0};
-        const int ready = ::poll(&waiter, 1, waitMs);
+        const int ready = ::poll(&waiter, 1, sliceUntil(deadline));
         if (ready == 0 || (ready < 0 && errno == EINTR))
             continue;
         if (ready < 0)
-            return ConnectOutcome::failed;
+            return Outcome::failed;
 
         int socketError = 0;
         socklen_t length = sizeof(socketError);
         if (::getsockopt(socketFd.get(), SOL_SOCKET, SO_ERROR, &socketError, &length) != 0
             || socketError != 0)
-            return ConnectOutcome::failed;
+            return Outcome::failed;
         connectedFd = socketFd.release();
-        return ConnectOutcome::connected;
+        return Outcome::done;
     }
 }
 
-// Transport callbacks for Mbed TLS. They behave like mbedtls_net_send and
-// mbedtls_net_recv_timeout, except that a peer that has gone away cannot raise SIGPIPE in
-// the host process (MSG_NOSIGNAL) and the wait uses poll() instead of select().
+/** Why the transport stopped waiting for the peer. */
+enum class Stop
+{
+    none,
+    timedOut,
+    aborted
+};
+
+/** The socket as the Mbed TLS callbacks see it, with the limits they enforce. Every wait
+    for the peer checks shouldAbort and the deadline before it starts and lasts at most one
+    slice, so a peer that trickles bytes cannot keep the call alive: the limits hold even
+    while data keeps arriving. */
+struct Transport
+{
+    int fd = -1;
+    const TlsConfig* tls = nullptr;
+    Clock::time_point deadline;
+    Stop stop = Stop::none;
+};
+
+/** Waits until the socket is ready for events. Returns 0, or failedCode once the call is
+    aborted, the deadline has passed (transport.stop says which) or poll() fails. */
+int waitUntilReady(Transport& transport, short events, int failedCode)
+{
+    for (;;)
+    {
+        if (transport.stop != Stop::none)
+            return failedCode;
+        if (abortRequested(*transport.tls))
+        {
+            transport.stop = Stop::aborted;
+            return failedCode;
+        }
+        if (Clock::now() >= transport.deadline)
+        {
+            transport.stop = Stop::timedOut;
+            return failedCode;
+        }
+        pollfd waiter {transport.fd, events, 0};
+        const int ready = ::poll(&waiter, 1, sliceUntil(transport.deadline));
+        if (ready > 0)
+            return 0;
+        if (ready < 0 && errno != EINTR)
+            return failedCode;
+    }
+}
+
+// Transport callbacks for Mbed TLS over a non-blocking socket. They behave like
+// mbedtls_net_send and mbedtls_net_recv, except that a peer that has gone away cannot raise
+// SIGPIPE in the host process (MSG_NOSIGNAL), the wait uses poll() instead of select(), and
+// every wait ends at the deadline or on abort (see Transport).
 
 int sendBytes(void* context, const unsigned char* data, std::size_t length)
 {
-    const int fd = static_cast<mbedtls_net_context*>(context)->fd;
-    if (fd < 0)
+    auto& transport = *static_cast<Transport*>(context);
+    if (transport.fd < 0)
         return MBEDTLS_ERR_NET_INVALID_CONTEXT;
-    const auto sent = ::send(fd, data, length, MSG_NOSIGNAL);
-    if (sent >= 0)
-        return static_cast<int>(sent);
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-        return MBEDTLS_ERR_SSL_WANT_WRITE;
-    if (errno == EPIPE || errno == ECONNRESET)
-        return MBEDTLS_ERR_NET_CONN_RESET;
-    return MBEDTLS_ERR_NET_SEND_FAILED;
+    for (;;)
+    {
+        const int waitError = waitUntilReady(transport, POLLOUT, MBEDTLS_ERR_NET_SEND_FAILED);
+        if (waitError != 0)
+            return waitError;
+        const auto sent = ::send(transport.fd, data, length, MSG_NOSIGNAL);
+        if (sent >= 0)
+            return static_cast<int>(sent);
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            continue;
+        if (errno == EPIPE || errno == ECONNRESET)
+            return MBEDTLS_ERR_NET_CONN_RESET;
+        return MBEDTLS_ERR_NET_SEND_FAILED;
+    }
 }
 
-int receiveBytes(void* context, unsigned char* data, std::size_t length, std::uint32_t timeoutMs)
+int receiveBytes(void* context, unsigned char* data, std::size_t length)
 {
-    const int fd = static_cast<mbedtls_net_context*>(context)->fd;
-    if (fd < 0)
+    auto& transport = *static_cast<Transport*>(context);
+    if (transport.fd < 0)
         return MBEDTLS_ERR_NET_INVALID_CONTEXT;
-
-    pollfd waiter {fd, POLLIN, 0};
-    const int ready = ::poll(&waiter, 1, timeoutMs == 0 ? -1 : static_cast<int>(timeoutMs));
-    if (ready == 0)
-        return MBEDTLS_ERR_SSL_TIMEOUT;
-    if (ready < 0)
-        return errno == EINTR ? MBEDTLS_ERR_SSL_WANT_READ : MBEDTLS_ERR_NET_RECV_FAILED;
-
-    const auto received = ::recv(fd, data, length, 0);
-    if (received >= 0)
-        return static_cast<int>(received);
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-        return MBEDTLS_ERR_SSL_WANT_READ;
-    if (errno == EPIPE || errno == ECONNRESET)
-        return MBEDTLS_ERR_NET_CONN_RESET;
-    return MBEDTLS_ERR_NET_RECV_FAILED;
+    for (;;)
+    {
+        const int waitError = waitUntilReady(transport, POLLIN, MBEDTLS_ERR_NET_RECV_FAILED);
+        if (waitError != 0)
+            return waitError;
+        const auto received = ::recv(transport.fd, data, length, 0);
+        if (received >= 0)
+            return static_cast<int>(received);
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            continue;
+        if (errno == EPIPE || errno == ECONNRESET)
+            return MBEDTLS_ERR_NET_CONN_RESET;
+        return MBEDTLS_ERR_NET_RECV_FAILED;
+    }
 }
 
-/** Every Mbed TLS object of one call; the destructor sends the close notify and frees all. */
+/** Every Mbed TLS object of one call and its socket; the destructor sends the close notify
+    and frees all. */
 struct TlsSession
 {
-    mbedtls_net_context net;
+    Transport transport;
     mbedtls_ssl_context ssl;
     mbedtls_ssl_config conf;
     mbedtls_x509_crt caChain;
 
     TlsSession()
     {
-        mbedtls_net_init(&net);
         mbedtls_ssl_init(&ssl);
         mbedtls_ssl_config_init(&conf);
         mbedtls_x509_crt_init(&caChain);
@@ -255,9 +390,14 @@ struct TlsSession
 
     ~TlsSession()
     {
-        // Does nothing unless the handshake completed; the socket's send timeout bounds it.
-        mbedtls_ssl_close_notify(&ssl);
-        mbedtls_net_free(&net);
+        // Does nothing unless the handshake completed, and nothing after a time-out or an
+        // abort; otherwise it waits for the socket at most one slice.
+        if (transport.fd >= 0)
+        {
+            transport.deadline = std::min(transport.deadline, Clock::now() + std::chrono::milliseconds(kPollSliceMs));
+            mbedtls_ssl_close_notify(&ssl);
+            ::close(transport.fd);
+        }
         mbedtls_ssl_free(&ssl);
         mbedtls_ssl_config_free(&conf);
         mbedtls_x509_crt_free(&caChain);
@@ -276,8 +416,7 @@ std::string formatTlsError(int code)
 
 bool isRetryable(int result)
 {
-    return result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE
-           || result == MBEDTLS_ERR_SSL_TIMEOUT;
+    return result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE;
 }
 
 bool isEndOfResponse(int result)
@@ -300,28 +439,29 @@ bool isSessionNotice(int result)
     return false;
 }
 
-/** Connects to the first reachable address of host:port. On failure returns the error text. */
+/** Resolves host:port and connects to its first reachable address, all within the connect
+    limit. On failure returns the error text. */
 std::string openConnection(const internal::ParsedUrl& url, const TlsConfig& tls, int& connectedFd)
 {
-    addrinfo hints {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
+    const auto connectSeconds = std::max(0, tls.connectTimeoutSeconds);
+    const auto deadline = Clock::now() + std::chrono::seconds(connectSeconds);
     AddressList addresses;
-    if (::getaddrinfo(url.host.c_str(), url.port.c_str(), &hints, &addresses.head) != 0
-        || addresses.head == nullptr)
+    const auto resolved = resolve(url, tls, deadline, addresses);
+    if (resolved == Outcome::aborted)
+        return "aborted";
+    // A lookup that outlasts the limit is reported as the resolver itself reports giving up.
+    if (resolved != Outcome::done)
         return "could not resolve host: " + url.host + " (DNS failure or no network)";
 
-    const auto deadline = Clock::now() + std::chrono::seconds(std::max(0, tls.connectTimeoutSeconds));
     bool anyTimedOut = false;
     for (const addrinfo* address = addresses.head; address != nullptr; address = address->ai_next)
     {
         const auto outcome = connectOne(*address, tls, deadline, connectedFd);
-        if (outcome == ConnectOutcome::connected)
+        if (outcome == Outcome::done)
             return {};
-        if (outcome == ConnectOutcome::aborted)
+        if (outcome == Outcome::aborted)
             break;
-        anyTimedOut = anyTimedOut || outcome == ConnectOutcome::timedOut;
+        anyTimedOut = anyTimedOut || outcome == Outcome::timedOut;
     }
 
     if (abortRequested(tls))
@@ -348,33 +488,43 @@ std::string configureTls(TlsSession& session, const internal::ParsedUrl& url, co
 #endif
     mbedtls_ssl_conf_authmode(&conf, tls.verifyPeer ? MBEDTLS_SSL_VERIFY_REQUIRED : MBEDTLS_SSL_VERIFY_NONE);
     mbedtls_ssl_conf_ca_chain(&conf, &session.caChain, nullptr);
-    mbedtls_ssl_conf_read_timeout(&conf, kPollSliceMs);
     mbedtls_ssl_conf_rng(&conf, mbedtls_psa_get_random, MBEDTLS_PSA_RANDOM_STATE);
 
     if (mbedtls_ssl_setup(&session.ssl, &conf) != 0)
         return "ssl_setup failed";
     if (mbedtls_ssl_set_hostname(&session.ssl, url.host.c_str()) != 0)
         return "set_hostname failed";
-    mbedtls_ssl_set_bio(&session.ssl, &session.net, sendBytes, nullptr, receiveBytes);
+    mbedtls_ssl_set_bio(&session.ssl, &session.transport, sendBytes, receiveBytes, nullptr);
     return {};
 }
 
-std::string runHandshake(TlsSession& session, const internal::ParsedUrl& url, const TlsConfig& tls,
-                         Clock::time_point deadline)
+/** The text for a phase the transport stopped, or the empty string when it did not. */
+std::string stopText(const Transport& transport, const char* timedOutText)
+{
+    switch (transport.stop)
+    {
+        case Stop::aborted:
+            return "aborted";
+        case Stop::timedOut:
+            return timedOutText;
+        case Stop::none:
+            break;
+    }
+    return {};
+}
+
+std::string runHandshake(TlsSession& session, const internal::ParsedUrl& url)
 {
     for (;;)
     {
         const int result = mbedtls_ssl_handshake(&session.ssl);
         if (result == 0)
             return {};
+        auto stopped = stopText(session.transport, "TLS handshake timed out");
+        if (!stopped.empty())
+            return stopped;
         if (isRetryable(result))
-        {
-            if (abortRequested(tls))
-                return "aborted";
-            if (Clock::now() >= deadline)
-                return "TLS handshake timed out";
             continue;
-        }
         if (result == MBEDTLS_ERR_X509_CERT_VERIFY_FAILED)
             return "TLS certificate verification failed for " + url.host
                    + " (a proxy or security product may be intercepting HTTPS)";
@@ -383,9 +533,8 @@ std::string runHandshake(TlsSession& session, const internal::ParsedUrl& url, co
 }
 
 /** Sends the whole request. A peer that stops reading cannot hold the call beyond the I/O
-    deadline: the socket's send timeout turns a stalled write into a retry that checks it. */
-std::string writeRequest(TlsSession& session, const std::string& text, const TlsConfig& tls,
-                         Clock::time_point deadline)
+    deadline: the transport's waits end there. */
+std::string writeRequest(TlsSession& session, const std::string& text)
 {
     std::size_t written = 0;
     while (written < text.size())
@@ -393,14 +542,11 @@ std::string writeRequest(TlsSession& session, const std::string& text, const Tls
         const int result = mbedtls_ssl_write(&session.ssl,
                                              reinterpret_cast<const unsigned char*>(text.data()) + written,
                                              text.size() - written);
-        if (result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE)
-        {
-            if (abortRequested(tls))
-                return "aborted";
-            if (Clock::now() >= deadline)
-                return "response timed out";
+        auto stopped = stopText(session.transport, "response timed out");
+        if (!stopped.empty())
+            return stopped;
+        if (isRetryable(result))
             continue;
-        }
         if (result < 1)
             return "TLS write failed";
         written += static_cast<std::size_t>(result);
@@ -408,13 +554,17 @@ std::string writeRequest(TlsSession& session, const std::string& text, const Tls
     return {};
 }
 
-std::string readResponse(TlsSession& session, const TlsConfig& tls, Clock::time_point deadline,
-                         std::string& raw)
+/** Reads until the server closes. A response still arriving at the I/O deadline fails as a
+    whole, however steadily its bytes trickle in. */
+std::string readResponse(TlsSession& session, std::string& raw)
 {
     unsigned char buffer[kReadBufferBytes];
     for (;;)
     {
         const int result = mbedtls_ssl_read(&session.ssl, buffer, sizeof(buffer));
+        auto stopped = stopText(session.transport, "response timed out");
+        if (!stopped.empty())
+            return stopped;
         if (result > 0)
         {
             raw.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(result));
@@ -422,27 +572,12 @@ std::string readResponse(TlsSession& session, const TlsConfig& tls, Clock::time_
                 return "response exceeded size limit";
             continue;
         }
-        if (isRetryable(result))
-        {
-            if (abortRequested(tls))
-                return "aborted";
-            if (Clock::now() >= deadline)
-                return "response timed out";
-            continue;
-        }
-        if (isSessionNotice(result))
+        if (isRetryable(result) || isSessionNotice(result))
             continue;
         if (isEndOfResponse(result))
             return {};
         return "TLS read failed";
     }
-}
-
-void limitSendWait(int fd)
-{
-    timeval sendTimeout {};
-    sendTimeout.tv_usec = kPollSliceMs * 1000;
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
 }
 
 } // namespace
@@ -483,22 +618,21 @@ Response perform(const Request& request, const TlsConfig& tls)
     auto connectError = openConnection(url, tls, connectedFd);
     if (!connectError.empty())
         return failure(std::move(connectError));
-    session.net.fd = connectedFd;
-    setBlocking(connectedFd, true);
-    limitSendWait(connectedFd);
+    session.transport.fd = connectedFd;
+    session.transport.tls = &tls;
 
     auto error = configureTls(session, url, tls);
     if (!error.empty())
         return failure(std::move(error));
 
-    const auto ioDeadline = Clock::now() + std::chrono::seconds(tls.ioTimeoutSeconds);
-    error = runHandshake(session, url, tls, ioDeadline);
+    session.transport.deadline = Clock::now() + std::chrono::seconds(tls.ioTimeoutSeconds);
+    error = runHandshake(session, url);
     if (error.empty())
-        error = writeRequest(session, internal::buildRequestText(request, url), tls, ioDeadline);
+        error = writeRequest(session, internal::buildRequestText(request, url));
 
     std::string raw;
     if (error.empty())
-        error = readResponse(session, tls, ioDeadline, raw);
+        error = readResponse(session, raw);
     if (!error.empty())
         return failure(std::move(error));
 
@@ -510,6 +644,8 @@ Response perform(const Request& request, const TlsConfig& tls)
 }
 
 namespace internal {
+
+void setNameLookup(NameLookup lookup) { nameLookup.store(lookup); }
 
 ParsedUrl parseUrl(const std::string& url)
 {
