@@ -10,8 +10,11 @@
 #include <memory>
 #include <regex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -204,6 +207,125 @@ TEST_F(HttpsClientTest, AbortDuringConnectEndsPromptly)
 
     tls.shouldAbort = [] { return true; };
     expectFailure(get(server->goodUrl("/plain"), tls), "aborted");
+}
+
+/** Runs the request and raises the abort flag after the delay. Returns the response and how
+    long the call went on after the flag was raised. */
+std::pair<Response, std::chrono::steady_clock::duration> performAbortedAfter(const Request& request, TlsConfig tls,
+                                                                             std::chrono::milliseconds delay)
+{
+    std::atomic<bool> abortFlag {false};
+    tls.shouldAbort = [&abortFlag] { return abortFlag.load(); };
+    std::chrono::steady_clock::time_point abortedAt;
+    std::thread aborter([&] {
+        std::this_thread::sleep_for(delay);
+        abortedAt = std::chrono::steady_clock::now();
+        abortFlag = true;
+    });
+    auto response = perform(request, tls);
+    const auto returnedAt = std::chrono::steady_clock::now();
+    aborter.join();
+    return {std::move(response), returnedAt - abortedAt};
+}
+
+/** Peers that keep the call waiting in each phase after the connect, while bytes keep
+    arriving or the peer keeps the connection open. */
+struct StalledPhase
+{
+    const char* name;
+    Request request;
+    const char* timeoutError;
+};
+
+std::vector<StalledPhase> stalledPhases(const vela::test::DrippingListener& dripping,
+                                        const vela::test::TlsTestServer& tlsServer)
+{
+    Request handshake;
+    handshake.url = dripping.url();
+    Request body;
+    body.url = tlsServer.goodUrl("/drip");
+    // Far more than the socket buffers hold, to a server that never reads it.
+    Request upload;
+    upload.method = "POST";
+    upload.url = tlsServer.goodUrl("/stall");
+    upload.body.assign(32 * 1024 * 1024, 'u');
+    return {{"handshake, one byte every 200 ms", handshake, "TLS handshake timed out"},
+            {"body, one byte every 200 ms", body, "response timed out"},
+            {"upload the server never reads", upload, "response timed out"}};
+}
+
+TEST_F(HttpsClientTest, IoLimitIsOneDeadlineForTheWholeExchange)
+{
+    const vela::test::DrippingListener dripping;
+    auto tls = testTls();
+    tls.ioTimeoutSeconds = 1;
+    for (const auto& phase : stalledPhases(dripping, *server))
+    {
+        SCOPED_TRACE(phase.name);
+        const auto started = std::chrono::steady_clock::now();
+        expectFailure(perform(phase.request, tls), phase.timeoutError);
+        // Generous against a 1 s limit; the peers would go on for 8 s and more.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    }
+}
+
+TEST_F(HttpsClientTest, AbortIsFeltWhileAPeerTrickles)
+{
+    const vela::test::DrippingListener dripping;
+    auto tls = testTls();
+    tls.ioTimeoutSeconds = 20;
+    for (const auto& phase : stalledPhases(dripping, *server))
+    {
+        SCOPED_TRACE(phase.name);
+        const auto [response, lateBy] = performAbortedAfter(phase.request, tls, 1000ms);
+        expectFailure(response, "aborted");
+        // The client promises 250 ms; the margin only absorbs scheduling on a loaded machine.
+        EXPECT_LT(lateBy, 1500ms);
+    }
+}
+
+/** A name lookup that hangs until released (or 20 s pass), then asks getaddrinfo. */
+std::atomic<bool> lookupsReleased {false};
+std::atomic<int> lookupsFinished {0};
+
+int hangingLookup(const char* host, const char* port, const addrinfo* hints, addrinfo** result)
+{
+    const auto giveUpAt = std::chrono::steady_clock::now() + 20s;
+    while (!lookupsReleased && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(10ms);
+    const int status = ::getaddrinfo(host, port, hints, result);
+    ++lookupsFinished;
+    return status;
+}
+
+TEST_F(HttpsClientTest, HangingNameLookupIsLeftBehind)
+{
+    vela::net::internal::setNameLookup(hangingLookup);
+    Request request;
+    request.url = server->goodUrl("/plain");
+
+    auto tls = testTls();
+    tls.connectTimeoutSeconds = 10;
+    const auto [aborted, lateBy] = performAbortedAfter(request, tls, 300ms);
+    expectFailure(aborted, "aborted");
+    EXPECT_LT(lateBy, 1500ms);
+
+    tls.connectTimeoutSeconds = 1;
+    const auto started = std::chrono::steady_clock::now();
+    expectFailure(perform(request, tls), "could not resolve host: localhost (DNS failure or no network)");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+
+    // The abandoned lookups finish by themselves and free what they found (LeakSanitizer
+    // checks the latter at exit).
+    lookupsReleased = true;
+    const auto giveUpAt = std::chrono::steady_clock::now() + 10s;
+    while (lookupsFinished < 2 && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(lookupsFinished, 2);
+
+    const auto fine = get(server->goodUrl("/plain"));
+    EXPECT_TRUE(fine.succeeded) << fine.error;
+    vela::net::internal::setNameLookup(nullptr);
 }
 
 TEST_F(HttpsClientTest, RequestTextArrivesByteForByte)

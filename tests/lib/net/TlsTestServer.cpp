@@ -169,6 +169,54 @@ SilentListener::~SilentListener()
         ::close(listener);
 }
 
+DrippingListener::DrippingListener()
+{
+    listener = listenOnLoopback(16, port);
+    if (listener >= 0)
+        worker = std::thread([this] { serve(); });
+}
+
+DrippingListener::~DrippingListener()
+{
+    stopping = true;
+    if (worker.joinable())
+        worker.join();
+    if (listener >= 0)
+        ::close(listener);
+}
+
+std::string DrippingListener::url() const { return localUrl(port, "/"); }
+
+void DrippingListener::serve()
+{
+    constexpr auto kInterval = std::chrono::milliseconds(200);
+    constexpr auto kGiveUpAfter = std::chrono::seconds(15);
+    // Handshake record, TLS 1.2, 16384 bytes long; the "payload" that follows is zeros.
+    const unsigned char header[] = {0x16, 0x03, 0x03, 0x40, 0x00};
+
+    while (!stopping)
+    {
+        pollfd waiter {listener, POLLIN, 0};
+        if (::poll(&waiter, 1, 50) != 1)
+            continue;
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        const auto giveUpAt = std::chrono::steady_clock::now() + kGiveUpAfter;
+        for (std::size_t sent = 0; !stopping && std::chrono::steady_clock::now() < giveUpAt; ++sent)
+        {
+            const unsigned char byte = sent < sizeof(header) ? header[sent] : 0;
+            if (::send(connection, &byte, 1, MSG_NOSIGNAL) != 1)
+                break;
+            // Sleeps in short steps so that the destructor is not held up.
+            const auto next = std::chrono::steady_clock::now() + kInterval;
+            while (!stopping && std::chrono::steady_clock::now() < next)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::close(connection);
+    }
+}
+
 int closedPort()
 {
     int port = 0;

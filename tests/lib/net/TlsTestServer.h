@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -80,6 +82,31 @@ public:
 
 private:
     int listener = -1;
+};
+
+/** A plain TCP listener on 127.0.0.1 that accepts each connection and sends it, one byte
+    every 200 ms, the header of a TLS handshake record announcing 16 KiB and then that
+    record's bytes. Something always arrives, so only the client's own limits can end its
+    handshake; each connection is given up after 15 s. */
+class DrippingListener
+{
+public:
+    DrippingListener();
+    ~DrippingListener();
+    DrippingListener(const DrippingListener&) = delete;
+    DrippingListener& operator=(const DrippingListener&) = delete;
+
+    /** "https://localhost:PORT/" */
+    std::string url() const;
+
+    int port = 0;
+
+private:
+    void serve();
+
+    int listener = -1;
+    std::atomic<bool> stopping {false};
+    std::thread worker;
 };
 
 /** A port on 127.0.0.1 that nothing listens on (bound once, then released). */

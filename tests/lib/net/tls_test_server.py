@@ -18,6 +18,8 @@ Responses are chosen by the request path:
   /status/NNN       status NNN with a short body
   /noblank          a header block without the blank line, then close
   /hang             reads the request and never answers
+  /drip...          200 with a 40-byte body sent one byte every 200 ms (8 s in all), then close
+  /stall            reads the header block only, never the body, and never answers
   /badrecord        writes bytes that are not a valid TLS record after the handshake
   /big              a body of 8 MiB + 1 byte
   /echo...          200 with the raw request bytes (headers and body) as the body
@@ -36,6 +38,8 @@ import warnings
 
 LIFETIME_SECONDS = 300
 HANG_SECONDS = 20
+DRIP_BYTES = 40
+DRIP_INTERVAL_SECONDS = 0.2
 
 VERSIONS = {
     "success": True,
@@ -82,6 +86,8 @@ def read_request(tls):
             return data
         data += chunk
     head, _, body = data.partition(b"\r\n\r\n")
+    if head.startswith(b"POST /stall "):
+        return head + b"\r\n\r\n"
     length = 0
     for line in head.split(b"\r\n")[1:]:
         name, _, value = line.partition(b":")
@@ -113,6 +119,14 @@ def respond(tls, request):
             tls.recv(1)
         except OSError:
             pass
+    elif path.startswith("/drip"):
+        tls.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % DRIP_BYTES)
+        for _ in range(DRIP_BYTES):
+            time.sleep(DRIP_INTERVAL_SECONDS)
+            tls.sendall(b"x")
+        tls.unwrap()
+    elif path == "/stall":
+        time.sleep(HANG_SECONDS)
     elif path == "/badrecord":
         os.write(tls.fileno(), b"\x17\x03\x03\x00\x20" + b"\x00" * 32)
         time.sleep(0.5)

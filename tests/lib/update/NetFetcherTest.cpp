@@ -59,21 +59,37 @@ TEST_F(NetFetcherTest, ClientChecksARealService)
     EXPECT_EQ(snapshot.versions[1].version, "2026.09.171");
 }
 
-TEST_F(NetFetcherTest, DestructorAbortsARunningRequest)
+TEST_F(NetFetcherTest, DestructorAbortsAStalledRequest)
 {
     const vela::test::SilentListener silent;
-    auto client = std::make_unique<GatehouseUpdateClient>(
-        GatehouseUpdateClient::Config {"https://localhost:" + std::to_string(silent.port), "vela-distortion",
-                                       "2026.09.170"},
-        makeNetFetcher(server->caFile()));
-    client->checkOnce();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(client->snapshot().state, CheckState::Checking);
+    const vela::test::DrippingListener dripping;
+    struct Case
+    {
+        const char* name;
+        std::string baseUrl;
+    };
+    const Case cases[] = {
+        {"silent handshake", "https://localhost:" + std::to_string(silent.port)},
+        {"handshake, one byte every 200 ms", dripping.url()},
+        // The client asks for /drip/api/versions/..., which the server drips too.
+        {"body, one byte every 200 ms", server->goodUrl("/drip")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto client = std::make_unique<GatehouseUpdateClient>(
+            GatehouseUpdateClient::Config {c.baseUrl, "vela-distortion", "2026.09.170"},
+            makeNetFetcher(server->caFile()));
+        client->checkOnce();
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(client->snapshot().state, CheckState::Checking);
 
-    const auto started = std::chrono::steady_clock::now();
-    client.reset();
-    // The handshake would wait 15 s; the abort is seen within one 250 ms slice.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+        const auto started = std::chrono::steady_clock::now();
+        client.reset();
+        // The request would go on for 8 s or more (15 s I/O limit); the abort is seen within
+        // one 250 ms slice.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    }
 }
 
 } // namespace
