@@ -307,7 +307,7 @@ SaveResult PresetLibrary::save (const PresetDocument& document, const SaveOption
         return result;
     }
 
-    auto base = sanitizeBaseName (meta.name);
+    auto base = fitBaseName (sanitizeBaseName (meta.name), configuration.extensions.front().size());
 
     if (base.empty())
         base = meta.name = "Untitled";
@@ -394,7 +394,7 @@ SaveResult PresetLibrary::updateMetadata (const std::string& path, const PresetM
                                                                             : stored.document.meta.pluginVersion;
     updated.data = stored.document.data;
 
-    auto base = sanitizeBaseName (updated.meta.name);
+    auto base = fitBaseName (sanitizeBaseName (updated.meta.name), configuration.extensions.front().size());
 
     if (base.empty())
         base = updated.meta.name = "Untitled";
@@ -530,17 +530,35 @@ std::string sanitizeBaseName (std::string_view name)
     return result;
 }
 
+std::string fitBaseName (std::string_view base, std::size_t suffixBytes)
+{
+    if (base.size() + suffixBytes <= kMaxFileNameBytes)
+        return std::string (base);
+
+    auto end = suffixBytes < kMaxFileNameBytes ? kMaxFileNameBytes - suffixBytes : 0;
+
+    // Back up to the lead byte of the code point the cut would split.
+    while (end > 0 && (static_cast<unsigned char> (base[end]) & 0xC0) == 0x80)
+        --end;
+
+    while (end > 0 && (base[end - 1] == ' ' || base[end - 1] == '.'))
+        --end;
+
+    return std::string (base.substr (0, end));
+}
+
 std::string uniqueFileName (const std::string& base, const std::string& extension,
                             const std::function<bool (const std::string&)>& exists)
 {
-    auto candidate = base + extension;
+    auto candidate = fitBaseName (base, extension.size()) + extension;
 
     for (int number = 2; exists (candidate); ++number)
     {
         if (number > kMaxUniqueNameNumber)
             return {};
 
-        candidate = base + " (" + std::to_string (number) + ")" + extension;
+        const auto suffix = " (" + std::to_string (number) + ")" + extension;
+        candidate = fitBaseName (base, suffix.size()) + suffix;
     }
 
     return candidate;

@@ -11,10 +11,13 @@ namespace vela::db::test
 {
 
 /** A file system held in memory, for tests that need to inject faults or observe the walk.
-    Paths are plain strings; "/" separates components. Thread-safe. */
+    Paths are plain strings; "/" separates components. As on disk, a write fails when the file's
+    name is longer than 255 bytes. Thread-safe. */
 class MemoryFileSystem : public FileSystem
 {
 public:
+    static constexpr std::size_t kNameMaxBytes = 255;
+
     /** Called at the start of every list() with the listed directory, without the lock held. */
     std::function<void (const std::string&)> onList;
 
@@ -88,7 +91,7 @@ public:
     {
         const std::lock_guard lock (mutex);
 
-        if (writesFail)
+        if (writesFail || path.size() - path.find_last_of ('/') - 1 > kNameMaxBytes)
             return false;
 
         if (bytes.empty())

@@ -101,6 +101,58 @@ TEST_F (PresetLibraryTest, SaveNamesAndRefusals)
     EXPECT_EQ (noUserFolder.save (document ("Z"), {}).error, "no user preset folder configured");
 }
 
+// File names longer than the file system allows are cut at a character boundary so that the
+// whole name, extension and any numbering included, fits; the display name stays as typed.
+TEST_F (PresetLibraryTest, LongNamesAreCutToFitTheFileNameLimit)
+{
+    const auto repeat = [] (const std::string& piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+
+    const auto fileNameOf = [] (const std::string& path) { return path.substr (path.find_last_of ('/') + 1); };
+    const auto isCutAtCharacter = [] (const std::string& stem, const std::string& name) {
+        return name.compare (0, stem.size(), stem) == 0 && (static_cast<unsigned char> (name[stem.size()]) & 0xC0) != 0x80;
+    };
+
+    for (const auto& name : { repeat ("a", 300), repeat ("\xC3\xA9", 200), repeat ("\xF0\x9F\x98\x80 ", 80),
+                              repeat ("b", 233) + " ." + repeat ("c", 40) })
+    {
+        const auto saved = library.save (document (name), {});
+        ASSERT_TRUE (saved.success) << saved.error;
+        const auto fileName = fileNameOf (saved.path);
+        const auto stem = fileName.substr (0, fileName.size() - std::string (kExtension).size());
+        EXPECT_LE (fileName.size(), kMaxFileNameBytes);
+        EXPECT_GE (fileName.size(), kMaxFileNameBytes - 4) << "cut more than one character and a blank";
+        EXPECT_TRUE (isCutAtCharacter (stem, name)) << stem;
+        EXPECT_NE (stem.back(), ' ');
+        EXPECT_EQ (library.load (saved.path).document.meta.name, name);
+        EXPECT_EQ (library.byPath (saved.path)->name, name);
+
+        const auto again = library.save (document (name), {});
+        EXPECT_TRUE (again.nameTaken);
+        EXPECT_EQ (again.path, saved.path);
+
+        const auto numbered = uniqueFileName (stem, kExtension, [&] (const std::string& candidate) {
+            return files.exists ("/base/presets/" + candidate) || candidate.find (" (2)") != std::string::npos;
+        });
+        EXPECT_LE (numbered.size(), kMaxFileNameBytes);
+        EXPECT_NE (numbered.find (" (3)" + std::string (kExtension)), std::string::npos) << numbered;
+        EXPECT_TRUE (isCutAtCharacter (numbered.substr (0, numbered.find (" (3)")), name));
+    }
+
+    ASSERT_TRUE (library.save (document ("Short"), {}).success);
+    PresetMeta meta;
+    meta.name = repeat ("d", 400);
+    const auto renamed = library.updateMetadata (user ("Short"), meta, {});
+    ASSERT_TRUE (renamed.success) << renamed.error;
+    EXPECT_EQ (fileNameOf (renamed.path).size(), kMaxFileNameBytes);
+    EXPECT_EQ (library.load (renamed.path).document.meta.name, meta.name);
+    EXPECT_FALSE (files.exists (user ("Short")));
+}
+
 TEST_F (PresetLibraryTest, IndexFailureAfterWritingIsReported)
 {
     Database side;

@@ -1,9 +1,12 @@
 // Fuzzes the file-name sanitizer: whatever the display name, the result is valid UTF-8 that names
 // one file inside the preset folder (no separators, no leading dot or blank, no control characters).
+// Cut to fit with an extension and any numbering, it stays a valid prefix of that name and the
+// whole file name fits in 255 bytes.
 #include "db/PresetLibrary.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace
@@ -49,6 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     if (name.find ("  ") != std::string::npos)
+        __builtin_trap();
+
+    // The extension's length and how many candidates exist come from the first byte.
+    const std::string extension = "." + std::string (size > 0 ? data[0] % 40 : 0, 'x');
+    const auto fitted = vela::db::fitBaseName (name, extension.size());
+
+    if (fitted.size() + extension.size() > vela::db::kMaxFileNameBytes || name.compare (0, fitted.size(), fitted) != 0
+        || ! isValidUtf8 (fitted) || (fitted.size() < name.size() && ! fitted.empty() && (fitted.back() == ' ' || fitted.back() == '.')))
+        __builtin_trap();
+
+    int taken = size > 0 ? data[0] % 5 : 0;
+    const auto fileName = vela::db::uniqueFileName (name, extension, [&taken] (const std::string&) { return taken-- > 0; });
+
+    if (fileName.size() > vela::db::kMaxFileNameBytes || ! isValidUtf8 (fileName) || fileName.size() < extension.size()
+        || fileName.compare (fileName.size() - extension.size(), extension.size(), extension) != 0)
         __builtin_trap();
 
     return 0;
