@@ -209,10 +209,16 @@ TEST_F(HttpsClientTest, AbortDuringConnectEndsPromptly)
     expectFailure(get(server->goodUrl("/plain"), tls), "aborted");
 }
 
+/** Milliseconds from then until now, as a number that test failures print readably. */
+long long msSince(std::chrono::steady_clock::time_point then)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - then).count();
+}
+
 /** Runs the request and raises the abort flag after the delay. Returns the response and how
-    long the call went on after the flag was raised. */
-std::pair<Response, std::chrono::steady_clock::duration> performAbortedAfter(const Request& request, TlsConfig tls,
-                                                                             std::chrono::milliseconds delay)
+    many milliseconds the call went on after the flag was raised. */
+std::pair<Response, long long> performAbortedAfter(const Request& request, TlsConfig tls,
+                                                   std::chrono::milliseconds delay)
 {
     std::atomic<bool> abortFlag {false};
     tls.shouldAbort = [&abortFlag] { return abortFlag.load(); };
@@ -225,7 +231,8 @@ std::pair<Response, std::chrono::steady_clock::duration> performAbortedAfter(con
     auto response = perform(request, tls);
     const auto returnedAt = std::chrono::steady_clock::now();
     aborter.join();
-    return {std::move(response), returnedAt - abortedAt};
+    return {std::move(response),
+            std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - abortedAt).count()};
 }
 
 /** Peers that keep the call waiting in each phase after the connect, while bytes keep
@@ -265,7 +272,7 @@ TEST_F(HttpsClientTest, IoLimitIsOneDeadlineForTheWholeExchange)
         const auto started = std::chrono::steady_clock::now();
         expectFailure(perform(phase.request, tls), phase.timeoutError);
         // Generous against a 1 s limit; the peers would go on for 8 s and more.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        EXPECT_LT(msSince(started), 5000);
     }
 }
 
@@ -277,10 +284,10 @@ TEST_F(HttpsClientTest, AbortIsFeltWhileAPeerTrickles)
     for (const auto& phase : stalledPhases(dripping, *server))
     {
         SCOPED_TRACE(phase.name);
-        const auto [response, lateBy] = performAbortedAfter(phase.request, tls, 1000ms);
+        const auto [response, lateMs] = performAbortedAfter(phase.request, tls, 1000ms);
         expectFailure(response, "aborted");
         // The client promises 250 ms; the margin only absorbs scheduling on a loaded machine.
-        EXPECT_LT(lateBy, 1500ms);
+        EXPECT_LT(lateMs, 1500);
     }
 }
 
@@ -306,14 +313,14 @@ TEST_F(HttpsClientTest, HangingNameLookupIsLeftBehind)
 
     auto tls = testTls();
     tls.connectTimeoutSeconds = 10;
-    const auto [aborted, lateBy] = performAbortedAfter(request, tls, 300ms);
+    const auto [aborted, lateMs] = performAbortedAfter(request, tls, 300ms);
     expectFailure(aborted, "aborted");
-    EXPECT_LT(lateBy, 1500ms);
+    EXPECT_LT(lateMs, 1500);
 
     tls.connectTimeoutSeconds = 1;
     const auto started = std::chrono::steady_clock::now();
     expectFailure(perform(request, tls), "could not resolve host: localhost (DNS failure or no network)");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_LT(msSince(started), 5000);
 
     // The abandoned lookups finish by themselves and free what they found (LeakSanitizer
     // checks the latter at exit).

@@ -88,7 +88,9 @@ TEST_F(NetFetcherTest, DestructorAbortsAStalledRequest)
         client.reset();
         // The request would go on for 8 s or more (15 s I/O limit); the abort is seen within
         // one 250 ms slice.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                      .count(),
+                  1000);
     }
 }
 
