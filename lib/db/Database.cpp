@@ -296,9 +296,14 @@ bool Database::openMemory (const DatabaseOptions& options)
 bool Database::openInternal (const std::string& path, int flags, const DatabaseOptions& options)
 {
     close();
+    openError.clear();
+    openErrorCode = 0;
 
-    if (sqlite3_open_v2 (path.c_str(), &connection, flags, nullptr) != SQLITE_OK)
+    if (const auto result = sqlite3_open_v2 (path.c_str(), &connection, flags, nullptr); result != SQLITE_OK)
     {
+        openErrorCode = result & 0xFF;
+        openError = connection != nullptr ? sqlite3_errmsg (connection) : sqlite3_errstr (result);
+
         if (connection != nullptr)
         {
             sqlite3_close_v2 (connection);
@@ -416,10 +421,16 @@ std::int64_t Database::dataVersion()
     return statement.step() ? statement.int64 (0) : -1;
 }
 
+void Database::setBusyTimeout (std::int32_t milliseconds)
+{
+    if (connection != nullptr)
+        sqlite3_busy_timeout (connection, milliseconds);
+}
+
 std::string Database::lastError() const
 {
     if (connection == nullptr)
-        return "database not open";
+        return openError.empty() ? "database not open" : openError;
 
     if (sqlite3_errcode (connection) == SQLITE_OK && ! errorBeforeRollback.empty())
         return errorBeforeRollback;
@@ -427,10 +438,34 @@ std::string Database::lastError() const
     return sqlite3_errmsg (connection);
 }
 
+int Database::lastFailureCode() const
+{
+    if (connection == nullptr)
+        return openErrorCode;
+
+    const auto code = sqlite3_errcode (connection) & 0xFF;
+    return code == SQLITE_OK && ! errorBeforeRollback.empty() ? errorCodeBeforeRollback : code;
+}
+
+bool Database::lastFailureWasBusy() const
+{
+    const auto code = lastFailureCode();
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+bool Database::lastFailureWasCorruption() const
+{
+    const auto code = lastFailureCode();
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
 bool Database::rollbackKeepingError()
 {
     if (connection != nullptr && sqlite3_errcode (connection) != SQLITE_OK)
+    {
         errorBeforeRollback = sqlite3_errmsg (connection);
+        errorCodeBeforeRollback = sqlite3_errcode (connection) & 0xFF;
+    }
 
     return exec ("ROLLBACK");
 }

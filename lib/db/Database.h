@@ -120,9 +120,18 @@ public:
     /** "PRAGMA data_version": changes whenever another connection commits; -1 on failure. */
     std::int64_t dataVersion();
 
-    /** "database not open" when closed, else SQLite's message for the last failure (kept across
-        the rollback that a failed transaction ends with). */
+    /** Changes how long a locked database is waited for from now on. */
+    void setBusyTimeout (std::int32_t milliseconds);
+
+    /** When closed, the reason the last open failed ("database not open" when there is none);
+        else SQLite's message for the last failure (kept across the rollback that a failed
+        transaction ends with). */
     std::string lastError() const;
+    /** True when the last failure (as lastError) was another connection holding a lock. */
+    bool lastFailureWasBusy() const;
+    /** True when the last failure (as lastError) was a file that is not a database or a damaged
+        one. */
+    bool lastFailureWasCorruption() const;
     std::int64_t lastInsertRowId() const;
     /** Rows changed by the last statement. */
     int changes() const;
@@ -144,12 +153,17 @@ private:
     bool openInternal (const std::string& path, int flags, const DatabaseOptions& options);
     // Rolls back, keeping the message of the failure that caused the rollback for lastError().
     bool rollbackKeepingError();
+    // SQLite's primary result code of the last failure, as lastError describes it.
+    int lastFailureCode() const;
 
     sqlite3* connection = nullptr;
     std::unordered_map<std::string, std::shared_ptr<Statement::Entry>> cache;
     // Statements prepared beside a busy cache entry; finalized here if still held at close.
     std::vector<std::weak_ptr<Statement::Entry>> privateEntries;
     std::string errorBeforeRollback;
+    int errorCodeBeforeRollback = 0;
+    std::string openError;
+    int openErrorCode = 0;
 };
 
 /** An immediate-mode transaction that rolls back unless committed. Not copyable. */

@@ -154,6 +154,46 @@ void PresetIndexer::updateStatus (Update&& update)
     update (status);
 }
 
+template <typename Work>
+bool PresetIndexer::writeTransaction (Work&& work, std::string& failure)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (kLockPatienceMs);
+    std::int32_t backOffMs = 5;
+
+    for (;;)
+    {
+        {
+            const std::lock_guard lock (libraryMutex);
+            Transaction transaction (store.database());
+
+            if (transaction.begun())
+            {
+                if (work() && transaction.commit())
+                    return true;
+
+                transaction.rollback();
+                failure = store.lastError();
+                return false;
+            }
+
+            if (! store.database().lastFailureWasBusy() || std::chrono::steady_clock::now() >= deadline)
+            {
+                failure = store.lastError();
+                return false;
+            }
+        }
+
+        // Another process writes: searches and saves go on meanwhile.
+        if (! pause (backOffMs))
+        {
+            failure = "scan stopped while the index was locked";
+            return false;
+        }
+
+        backOffMs = std::min (backOffMs * 2, std::int32_t { 100 });
+    }
+}
+
 //==============================================================================
 void PresetIndexer::runScan()
 {
@@ -179,14 +219,13 @@ void PresetIndexer::runScan()
 
     updateStatus ([] (IndexerStatus& s) { s.scanning = true; s.lastError.clear(); });
 
-    {
-        const std::lock_guard lock (libraryMutex);
+    std::int32_t removedRows = 0;
+    std::string failure;
 
-        if (const auto removedRows = store.retainOnlyRoots (rootPaths); removedRows > 0)
-        {
-            updateStatus ([&] (IndexerStatus& s) { s.removed += static_cast<std::uint64_t> (removedRows); });
-            ++revisionCounter;
-        }
+    if (writeTransaction ([&] { removedRows = store.retainOnlyRoots (rootPaths); return true; }, failure) && removedRows > 0)
+    {
+        updateStatus ([&] (IndexerStatus& s) { s.removed += static_cast<std::uint64_t> (removedRows); });
+        ++revisionCounter;
     }
 
     for (const auto& root : roots)
@@ -316,24 +355,19 @@ void PresetIndexer::flushBatch (std::vector<PresetRow>& batch)
     if (batch.empty())
         return;
 
+    std::string failure;
+    const bool written = writeTransaction ([&] {
+        return std::all_of (batch.begin(), batch.end(), [this] (const PresetRow& row) { return store.upsert (row); });
+    }, failure);
+
+    if (written)
     {
-        const std::lock_guard lock (libraryMutex);
-        Transaction transaction (store.database());
-        bool written = transaction.begun();
-
-        for (auto row = batch.begin(); written && row != batch.end(); ++row)
-            written = store.upsert (*row);
-
-        if (written && transaction.commit())
-        {
-            updateStatus ([&] (IndexerStatus& s) { s.upserted += batch.size(); });
-            ++revisionCounter;
-        }
-        else
-        {
-            const auto reason = "database write failed: " + store.lastError();
-            updateStatus ([&] (IndexerStatus& s) { ++s.failed; s.lastError = reason; });
-        }
+        updateStatus ([&] (IndexerStatus& s) { s.upserted += batch.size(); });
+        ++revisionCounter;
+    }
+    else
+    {
+        updateStatus ([&] (IndexerStatus& s) { ++s.failed; s.lastError = "database write failed: " + failure; });
     }
 
     batch.clear();
@@ -344,22 +378,19 @@ void PresetIndexer::removeGone (const std::vector<std::string>& gone)
     if (gone.empty())
         return;
 
-    const std::lock_guard lock (libraryMutex);
-    Transaction transaction (store.database());
-    bool removedAll = transaction.begun();
+    std::string failure;
+    const bool removedAll = writeTransaction ([&] {
+        return std::all_of (gone.begin(), gone.end(), [this] (const std::string& path) { return store.remove (path); });
+    }, failure);
 
-    for (auto path = gone.begin(); removedAll && path != gone.end(); ++path)
-        removedAll = store.remove (*path);
-
-    if (removedAll && transaction.commit())
+    if (removedAll)
     {
         updateStatus ([&] (IndexerStatus& s) { s.removed += gone.size(); });
         ++revisionCounter;
     }
     else
     {
-        const auto reason = "database delete failed: " + store.lastError();
-        updateStatus ([&] (IndexerStatus& s) { ++s.failed; s.lastError = reason; });
+        updateStatus ([&] (IndexerStatus& s) { ++s.failed; s.lastError = "database delete failed: " + failure; });
     }
 }
 

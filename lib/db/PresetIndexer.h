@@ -46,7 +46,9 @@ struct IndexerStatus
     new or changed files through the codec, writes rows in batches and deletes rows whose files are
     gone. Scans run on a worker thread started on demand; requests made during a scan merge into one
     further scan. Every database call is made under the library's mutex, held only around database
-    work. Only reads preset files. The store, mutex, file system, codec and revision counter must
+    work. While another connection holds the index's write lock, a write is retried with the mutex
+    released in between, for up to kLockPatienceMs in all; the connection's busy timeout (short,
+    see PresetLibrary) bounds each try. Only reads preset files. The store, mutex, file system, codec and revision counter must
     outlive the indexer; destroying it stops and joins the worker. */
 class PresetIndexer
 {
@@ -72,6 +74,9 @@ public:
         longer than it. */
     bool matchesExtension (const std::string& fileName) const;
 
+    /** How long one write waits in all for another connection's lock before it counts as failed. */
+    static constexpr std::int32_t kLockPatienceMs = 5000;
+
     /** Waits the given time in slices of at most 5 ms; false when a stop was requested. */
     bool pause (std::int32_t milliseconds) const;
 
@@ -87,6 +92,10 @@ private:
     // Walks one root; returns false when the scan was told to stop.
     bool scanRoot (const Root& root, const std::vector<std::string>& otherRootsCanonical);
     void flushBatch (std::vector<PresetRow>& batch);
+    // Runs @p work in a write transaction under the library's mutex, waiting for another
+    // connection's lock as described above. On failure, @p failure holds the reason.
+    template <typename Work>
+    bool writeTransaction (Work&& work, std::string& failure);
     void removeGone (const std::vector<std::string>& gone);
     template <typename Update>
     void updateStatus (Update&& update);

@@ -2,6 +2,10 @@
 
 #include "db/PathText.h"
 
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
 namespace vela::db
 {
 
@@ -131,12 +135,59 @@ bool PresetLibrary::open()
     if (opened)
         return true;
 
+    openReport.clear();
+
     // The index usually lives in a per-user folder that may not exist yet on a fresh system.
     if (const auto databaseFolder = parentOf (configuration.databasePath); ! databaseFolder.empty())
         files.createDirectories (databaseFolder);
 
-    if (! database.open (configuration.databasePath, { false, 5000, true, true }))
+    auto outcome = openIndex();
+
+    if (outcome == OpenOutcome::notAnIndex)
+    {
+        // The index only caches what the preset files hold: a damaged one is kept for a look
+        // and replaced by an empty one that the next scan fills.
+        const auto cause = database.lastError();
+        database.close();
+        std::string moveError;
+        const auto keptAs = moveIndexAside (moveError);
+
+        if (keptAs.empty())
+        {
+            openReport = "the preset index is damaged (" + cause + ") and " + moveError;
+            return false;
+        }
+
+        outcome = openIndex();
+        openReport = "the preset index was damaged (" + cause + "); it was kept as " + keptAs + " and a new one was created";
+    }
+
+    if (outcome != OpenOutcome::open)
+    {
+        openReport = describeOpenFailure();
+        database.close();
         return false;
+    }
+
+    if (! configuration.userDir.empty())
+        files.createDirectories (configuration.userDir);
+
+    // From here on the message thread never waits long for another process's lock.
+    database.setBusyTimeout (kLockWaitMs);
+    lastDataVersion = database.dataVersion();
+    lastPoll = std::chrono::steady_clock::now();
+    opened = true;
+    return true;
+}
+
+PresetLibrary::OpenOutcome PresetLibrary::openIndex()
+{
+    const auto failure = [this] {
+        return database.lastFailureWasCorruption() ? OpenOutcome::notAnIndex : OpenOutcome::failed;
+    };
+
+    if (! database.open (configuration.databasePath, { false, 5000, true, true }))
+        return failure();
 
     // Searches scan the presets table (short terms, sorting, tag counts). A memory map lets them read
     // pages in place instead of copying each one through read() into a page cache that a table of
@@ -145,19 +196,80 @@ bool PresetLibrary::open()
     database.exec ("PRAGMA mmap_size=268435456");
     database.exec ("PRAGMA temp_store=MEMORY");
 
-    if (! registerNormFunction (database) || ! store.initSchema (configuration.pluginVersion))
     {
-        database.close();
-        return false;
+        auto check = database.prepare ("PRAGMA quick_check(1)");
+
+        if (! check.step())
+            return failure();
+
+        if (check.textView (0) != "ok")
+            return OpenOutcome::notAnIndex;
     }
 
-    if (! configuration.userDir.empty())
-        files.createDirectories (configuration.userDir);
+    if (! registerNormFunction (database) || ! store.initSchema (configuration.pluginVersion))
+        return failure();
 
-    lastDataVersion = database.dataVersion();
-    lastPoll = std::chrono::steady_clock::now();
-    opened = true;
-    return true;
+    return OpenOutcome::open;
+}
+
+std::string PresetLibrary::moveIndexAside (std::string& error)
+{
+    namespace fs = std::filesystem;
+    const auto& path = configuration.databasePath;
+    const auto now = std::time (nullptr);
+    std::tm utc {};
+    ::gmtime_r (&now, &utc);
+    char stamp[32] = {};
+    std::strftime (stamp, sizeof (stamp), "%Y%m%dT%H%M%SZ", &utc);
+
+    std::error_code ignored;
+    auto target = path + ".corrupt-" + stamp;
+
+    for (int number = 2; fs::exists (target, ignored) || fs::exists (target + "-wal", ignored); ++number)
+        target = path + ".corrupt-" + stamp + "-" + std::to_string (number);
+
+    std::error_code failed;
+    fs::rename (path, target, failed);
+
+    if (failed)
+    {
+        error = failed == std::errc::permission_denied || failed == std::errc::read_only_file_system
+                  ? "its folder is not writable: " + parentOf (path)
+                  : "could not be moved aside: " + asciiLower (failed.message());
+        return {};
+    }
+
+    // A write-ahead log left beside the new index would be read into it: the companions go too.
+    for (const char* companion : { "-wal", "-shm" })
+        if (fs::exists (path + companion, ignored))
+        {
+            std::error_code companionFailed;
+            fs::rename (path + companion, target + companion, companionFailed);
+
+            if (companionFailed)
+                fs::remove (path + companion, companionFailed);
+        }
+
+    return target;
+}
+
+std::string PresetLibrary::describeOpenFailure() const
+{
+    const auto cause = database.lastError();
+
+    if (database.lastFailureWasBusy())
+        return "the preset index is locked by another process (" + cause + ")";
+
+    const auto folder = parentOf (configuration.databasePath);
+    std::error_code ignored;
+
+    if (! folder.empty() && ! std::filesystem::is_directory (folder, ignored))
+        return "could not create the preset index folder " + folder + " (" + cause + ")";
+
+    if (! folder.empty() && ::access (folder.c_str(), W_OK) != 0)
+        return "the preset index folder is not writable: " + folder + " (" + cause + ")";
+
+    return cause;
 }
 
 bool PresetLibrary::isOpen() const
@@ -234,7 +346,7 @@ std::int64_t PresetLibrary::count()
 std::string PresetLibrary::lastError() const
 {
     const std::lock_guard lock (mutex);
-    return database.lastError();
+    return openReport.empty() ? database.lastError() : openReport;
 }
 
 //==============================================================================
@@ -341,11 +453,20 @@ SaveResult PresetLibrary::save (const PresetDocument& document, const SaveOption
 
     if (! store.upsert (row))
     {
-        result.error = "saved the file but could not index it: " + store.lastError();
-        return result;
+        if (! database.lastFailureWasBusy())
+        {
+            result.error = "saved the file but could not index it: " + store.lastError();
+            return result;
+        }
+
+        result.indexDeferred = true;
+        indexer->requestScan();
+    }
+    else
+    {
+        ++revisionCounter;
     }
 
-    ++revisionCounter;
     result.success = true;
     return result;
 }
@@ -432,9 +553,18 @@ SaveResult PresetLibrary::updateMetadata (const std::string& path, const PresetM
 
     const std::lock_guard lock (mutex);
     Transaction transaction (database);
+    result.path = target;
+
+    if (! transaction.begun() && database.lastFailureWasBusy())
+    {
+        result.indexDeferred = true;
+        result.success = true;
+        indexer->requestScan();
+        return result;
+    }
+
     const bool indexed = transaction.begun() && (target == path || store.remove (path)) && store.upsert (row)
                       && transaction.commit();
-    result.path = target;
 
     if (! indexed)
     {
@@ -449,6 +579,14 @@ SaveResult PresetLibrary::updateMetadata (const std::string& path, const PresetM
 
 bool PresetLibrary::remove (const std::string& path, std::string& error)
 {
+    bool indexDeferred = false;
+    return remove (path, error, indexDeferred);
+}
+
+bool PresetLibrary::remove (const std::string& path, std::string& error, bool& indexDeferred)
+{
+    indexDeferred = false;
+
     {
         const std::lock_guard lock (mutex);
 
@@ -483,6 +621,13 @@ bool PresetLibrary::remove (const std::string& path, std::string& error)
 
     if (! store.remove (path))
     {
+        if (database.lastFailureWasBusy())
+        {
+            indexDeferred = true;
+            indexer->requestScan();
+            return true;
+        }
+
         error = "deleted the file but could not update the index: " + store.lastError();
         return false;
     }

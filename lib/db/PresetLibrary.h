@@ -42,10 +42,14 @@ struct SaveOptions
 /** Outcome of save and updateMetadata. */
 struct SaveResult
 {
-    bool success = false;    ///< the file was written and indexed
+    bool success = false;    ///< the file was written, and indexed unless indexDeferred
     std::string path;        ///< the target; set on success, with nameTaken, and when written but not indexed
     std::string error;       ///< reason when success is false
     bool nameTaken = false;  ///< the target existed and overwrite was false
+    /** With success: the file is written, but another process held the index's write lock, so
+        the index was left as it was rather than keeping the caller waiting. A scan is requested
+        and brings the index up to date; until then searches do not show the change. */
+    bool indexDeferred = false;
 };
 
 /** The one object the rest of the system talks to about presets: owns the database connection,
@@ -54,7 +58,15 @@ struct SaveResult
 
     Threads: every operation may be called from the message thread while the indexer's worker
     scans; a mutex serialises all database use and is never held around file I/O. revision() may
-    be read from any thread. The file system (and a supplied codec) must outlive the library;
+    be read from any thread. Once open, a call waits at most kLockWaitMs for a lock another
+    process holds on the index: writes of save, updateMetadata and remove are then left to the
+    next scan (see SaveResult::indexDeferred); the indexer waits for such a lock without holding
+    the mutex.
+
+    The index is a cache of the preset files: when open finds a file that is not a valid index
+    (not a database, damaged, failing its quick check), it moves it aside with its "-wal" and
+    "-shm" files as <databasePath>.corrupt-<UTC time, e.g. 20261213T055030Z> and creates a new,
+    empty index that the next scan fills. A locked or unwritable index is never moved. The file system (and a supplied codec) must outlive the library;
     destroying it stops and joins the indexer first. */
 class PresetLibrary
 {
@@ -66,8 +78,12 @@ public:
     PresetLibrary (const PresetLibrary&) = delete;
     PresetLibrary& operator= (const PresetLibrary&) = delete;
 
-    /** Opens the database (creating or recreating its schema); true when open. May be retried
-        after a failure. */
+    /** How long, in milliseconds, an open library waits for another process's lock on the index. */
+    static constexpr std::int32_t kLockWaitMs = 40;
+
+    /** Opens the database (creating or recreating its schema), replacing a file that is not a
+        valid index as described above; true when open. May be retried after a failure, whose
+        cause lastError() then gives. */
     bool open();
     bool isOpen() const;
 
@@ -93,7 +109,8 @@ public:
     std::optional<PresetRow> byPath (std::string_view path);
     std::int64_t count();
 
-    /** The last database error text ("database not open" before opening). */
+    /** The last database error text ("database not open" before opening); after open, why it
+        failed, or, when it replaced a damaged index, what was wrong with it and where it went. */
     std::string lastError() const;
 
     /** Reads and decodes a preset file; refuses presets of another product. Needs no lock and
@@ -108,11 +125,29 @@ public:
 
     /** Deletes an indexed user preset's file and row; on failure sets error and returns false. */
     bool remove (const std::string& path, std::string& error);
+    /** As remove; @p indexDeferred tells whether the file was deleted but its row left to the
+        next scan because another process held the index's write lock (as SaveResult). */
+    bool remove (const std::string& path, std::string& error, bool& indexDeferred);
 
     const PresetLibraryConfig& config() const { return configuration; }
 
 private:
     PresetRow rowFor (const PresetDocument& document, const std::string& path, const std::string& root);
+
+    enum class OpenOutcome
+    {
+        open,
+        notAnIndex,
+        failed
+    };
+
+    // One attempt at opening and checking the index file, with the mutex held.
+    OpenOutcome openIndex();
+    // Moves the index file and its companions aside; the new name of the index, or empty with
+    // @p error set.
+    std::string moveIndexAside (std::string& error);
+    // Why the index could not be opened, for lastError(), from the database's failure.
+    std::string describeOpenFailure() const;
 
     PresetLibraryConfig configuration;
     FileSystem& files;
@@ -126,6 +161,7 @@ private:
     std::unique_ptr<PresetIndexer> indexer;
     std::chrono::steady_clock::time_point lastPoll {};
     std::int64_t lastDataVersion = -1;
+    std::string openReport; // what open found wrong, for lastError()
 };
 
 /** Turns a display name into a file base name: invalid and invisible characters dropped, runs of

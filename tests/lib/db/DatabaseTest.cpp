@@ -169,7 +169,9 @@ TEST (Database, SecondConnectionWaitsThenGivesUpAndSeesCommits)
 
     Database missing;
     EXPECT_FALSE (missing.open (dir.path ("no/such/folder.db"), {}));
-    EXPECT_EQ (missing.lastError(), "database not open");
+    EXPECT_EQ (missing.lastError(), "unable to open database file");
+    missing.close();
+    EXPECT_EQ (missing.lastError(), "unable to open database file");
 
     Database moved (std::move (writer));
     EXPECT_TRUE (moved.isOpen());

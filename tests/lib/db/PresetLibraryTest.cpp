@@ -283,7 +283,7 @@ TEST (PresetLibrary, ClosedLibraryRefusesEverything)
     EXPECT_TRUE (library.search ({}).empty());
     EXPECT_TRUE (library.tagCounts ({}).empty());
     EXPECT_FALSE (library.byPath ("/u/x").has_value());
-    EXPECT_EQ (library.lastError(), "database not open");
+    EXPECT_EQ (library.lastError(), "could not create the preset index folder /proc/no/such/dir (unable to open database file)");
     EXPECT_EQ (library.save (document ("A"), {}).error, "preset library is not open");
     EXPECT_EQ (library.updateMetadata ("/u/x", {}, {}).error, "preset library is not open");
 

@@ -1,6 +1,6 @@
 #include "db/PresetLibrary.h"
 
-#include "MemoryFileSystem.h"
+#include "DiskFileSystem.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,33 +15,44 @@ namespace
 {
 constexpr int kPresetsPerWriter = 150;
 
+constexpr int kWriterFailed = 255;
+
+PresetLibraryConfig sharedConfig (const TempDir& dir)
+{
+    return { "vela-distortion", "1", dir.path ("vela.db"), dir.path ("presets"), "", {}, { ".veladistortionpreset" } };
+}
+
 // Runs in a forked child: opens the shared index (both children create its schema at the same
-// moment) and saves presets as fast as it can. Exit code 0 when every save succeeded.
-[[noreturn]] void runWriter (const std::string& databasePath, const std::string& prefix, int startPipe)
+// moment) and saves presets into the shared folder as fast as it can. Exits with kWriterFailed
+// when a save failed, else with the number of saves whose indexing was left to a scan because
+// the other writer held the lock.
+[[noreturn]] void runWriter (const TempDir& dir, const std::string& prefix, int startPipe)
 {
     char go = 0;
     const bool started = ::read (startPipe, &go, 1) == 1;
 
-    MemoryFileSystem files;
-    PresetLibrary library ({ "vela-distortion", "1", databasePath, "/presets", "", {}, { ".veladistortionpreset" } }, files);
-    int failures = started && library.open() ? 0 : 1000;
+    DiskFileSystem files;
+    PresetLibrary library (sharedConfig (dir), files);
+    bool failed = ! started || ! library.open();
+    int deferred = 0;
 
-    for (int i = 0; i < kPresetsPerWriter && failures == 0; ++i)
+    for (int i = 0; i < kPresetsPerWriter && ! failed; ++i)
     {
         PresetDocument document;
         document.meta.name = prefix + std::to_string (i);
         document.meta.tags = { prefix, "shared" };
-        failures += library.save (document, {}).success ? 0 : 1;
+        const auto result = library.save (document, {});
+        failed = ! result.success;
+        deferred += result.indexDeferred ? 1 : 0;
     }
 
-    ::_exit (failures == 0 ? 0 : 1);
+    ::_exit (failed ? kWriterFailed : deferred);
 }
 } // namespace
 
 TEST (TwoWriterProcesses, LoseNoRow)
 {
     const TempDir dir;
-    const auto databasePath = dir.path ("vela.db");
 
     int startPipe[2];
     ASSERT_EQ (::pipe (startPipe), 0);
@@ -56,7 +67,7 @@ TEST (TwoWriterProcesses, LoseNoRow)
         if (pid == 0)
         {
             ::close (startPipe[1]);
-            runWriter (databasePath, prefix, startPipe[0]);
+            runWriter (dir, prefix, startPipe[0]);
         }
 
         writers.push_back (pid);
@@ -66,16 +77,22 @@ TEST (TwoWriterProcesses, LoseNoRow)
     ASSERT_EQ (::write (startPipe[1], "go", 2), 2);
     ::close (startPipe[1]);
 
+    int deferred = 0;
+
     for (const auto pid : writers)
     {
         int status = 0;
         ASSERT_EQ (::waitpid (pid, &status, 0), pid);
-        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "writer " << pid << " failed";
+        ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) != kWriterFailed) << "writer " << pid << " failed";
+        deferred += WEXITSTATUS (status);
     }
 
-    MemoryFileSystem files;
-    PresetLibrary library ({ "vela-distortion", "1", databasePath, "/presets", "", {}, {} }, files);
+    // Every save not left to a scan is indexed; the scan that follows indexes the rest.
+    DiskFileSystem files;
+    PresetLibrary library (sharedConfig (dir), files);
     ASSERT_TRUE (library.open());
+    EXPECT_GE (library.count(), 2 * kPresetsPerWriter - deferred);
+    library.scanOnCallingThread();
     EXPECT_EQ (library.count(), 2 * kPresetsPerWriter);
 
     PresetQuery query;
