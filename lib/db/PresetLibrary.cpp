@@ -147,10 +147,12 @@ bool PresetLibrary::open()
     {
         // The index only caches what the preset files hold: a damaged one is kept for a look
         // and replaced by an empty one that the next scan fills.
+        // The files move while the connection is still open: closing it would delete the
+        // companions as its own.
         const auto cause = database.lastError();
-        database.close();
         std::string moveError;
         const auto keptAs = moveIndexAside (moveError);
+        database.close();
 
         if (keptAs.empty())
         {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 using namespace vela::db;
@@ -373,4 +375,179 @@ TEST (PresetLibraryNames, UniqueFileName)
     EXPECT_EQ (uniqueFileName ("A", ".x", exists), "A (3).x");
     EXPECT_EQ (uniqueFileName ("B", ".x", exists), "B.x");
     EXPECT_EQ (uniqueFileName ("C", ".x", [] (const std::string&) { return true; }), "");
+}
+
+// Another process's write lock on the index: save, updateMetadata and remove keep their file work,
+// leave the index to a scan instead of waiting for the lock, and the scan catches up once the
+// lock is gone. Meanwhile a scan waiting for the lock leaves searches free.
+TEST_F (PresetLibraryTest, ALockedIndexDefersIndexingInsteadOfBlocking)
+{
+    ASSERT_TRUE (library.save (document ("Old Name"), {}).success);
+    ASSERT_TRUE (library.save (document ("Doomed"), {}).success);
+    files.addFile (user ("Found By Scan"), presetText ("Found By Scan"));
+
+    Database other;
+    ASSERT_TRUE (other.open (dir.path ("vela.db"), {}));
+    ASSERT_TRUE (other.exec ("BEGIN IMMEDIATE"));
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto saved = library.save (document ("Fresh"), {});
+    EXPECT_TRUE (saved.success) << saved.error;
+    EXPECT_TRUE (saved.indexDeferred);
+    EXPECT_TRUE (files.exists (user ("Fresh")));
+
+    PresetMeta meta;
+    meta.name = "New Name";
+    const auto renamed = library.updateMetadata (user ("Old Name"), meta, {});
+    EXPECT_TRUE (renamed.success) << renamed.error;
+    EXPECT_TRUE (renamed.indexDeferred);
+    EXPECT_TRUE (files.exists (user ("New Name")));
+
+    std::string error;
+    bool removeDeferred = false;
+    EXPECT_TRUE (library.remove (user ("Doomed"), error, removeDeferred)) << error;
+    EXPECT_TRUE (removeDeferred);
+    EXPECT_FALSE (files.exists (user ("Doomed")));
+
+    // Each call above waits a frame or two at most; the old 5 s wait per call would exceed this.
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (3));
+
+    // The scans these calls asked for wait for the lock without the library's mutex.
+    ASSERT_TRUE (eventually ([&] { return library.scanStatus().scanning; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    const auto searchStarted = std::chrono::steady_clock::now();
+    EXPECT_EQ (library.count(), 2);
+    EXPECT_LT (std::chrono::steady_clock::now() - searchStarted, std::chrono::seconds (2));
+
+    ASSERT_TRUE (other.exec ("COMMIT"));
+    ASSERT_TRUE (eventually ([&] { return ! library.scanStatus().scanning && library.count() == 3; }));
+    EXPECT_TRUE (library.byPath (user ("Fresh")).has_value());
+    EXPECT_TRUE (library.byPath (user ("New Name")).has_value());
+    EXPECT_TRUE (library.byPath (user ("Found By Scan")).has_value());
+    EXPECT_FALSE (library.byPath (user ("Old Name")).has_value());
+    EXPECT_FALSE (library.byPath (user ("Doomed")).has_value());
+    EXPECT_EQ (library.scanStatus().failed, 0u) << library.scanStatus().lastError;
+}
+
+namespace
+{
+std::vector<std::string> filesIn (const TempDir& dir)
+{
+    std::vector<std::string> names;
+
+    for (const auto& entry : std::filesystem::directory_iterator (dir.path()))
+        names.push_back (entry.path().filename().string());
+
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+void writeBytes (const std::string& path, const std::string& bytes)
+{
+    std::ofstream (path, std::ios::binary | std::ios::trunc) << bytes;
+}
+} // namespace
+
+// A file that is not a valid index is moved aside with its -wal and -shm files, a new index is
+// created and filled by the next scan, and lastError tells what was wrong. An index merely locked
+// by another connection stays where it is.
+TEST (PresetLibrary, ADamagedIndexIsMovedAsideAndRebuilt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const TempDir&)> damage;
+        const char* cause; // empty: the index is sound and must be kept
+    };
+
+    const auto fillAndClose = [] (const TempDir& dir) {
+        MemoryFileSystem scratch;
+        PresetLibrary filled (configIn (dir), scratch);
+        ASSERT_TRUE (filled.open());
+
+        for (int i = 0; i < 300; ++i)
+            ASSERT_TRUE (filled.save (document ("Preset " + std::to_string (i), { "tag" }), {}).success);
+    };
+
+    std::unique_ptr<Database> holder;
+
+    for (const auto& [what, damage, cause] : std::vector<Case> {
+             { "random bytes and stale companions",
+               [] (const TempDir& dir) {
+                   writeBytes (dir.path ("vela.db"), std::string (8192, '\x5A'));
+                   writeBytes (dir.path ("vela.db-wal"), "stale log");
+                   writeBytes (dir.path ("vela.db-shm"), "stale shared memory");
+               },
+               "file is not a database" },
+             { "a truncated index",
+               [&] (const TempDir& dir) {
+                   fillAndClose (dir);
+                   std::filesystem::resize_file (dir.path ("vela.db"), std::filesystem::file_size (dir.path ("vela.db")) / 2);
+               },
+               "database disk image is malformed" },
+             { "an index another connection holds a write lock on",
+               [&] (const TempDir& dir) {
+                   fillAndClose (dir);
+                   holder = std::make_unique<Database>();
+                   ASSERT_TRUE (holder->open (dir.path ("vela.db"), {}));
+                   ASSERT_TRUE (holder->exec ("BEGIN EXCLUSIVE"));
+               },
+               "" } })
+    {
+        SCOPED_TRACE (what);
+        const TempDir dir;
+        damage (dir);
+
+        MemoryFileSystem files;
+        files.addFile ("/base/presets/On Disk" + std::string (kExtension), presetText ("On Disk"));
+        PresetLibrary library (configIn (dir), files);
+        ASSERT_TRUE (library.open()) << library.lastError();
+
+        const auto names = filesIn (dir);
+
+        if (std::string (cause).empty())
+        {
+            EXPECT_EQ (std::count_if (names.begin(), names.end(), [] (const std::string& n) { return n.find ("corrupt") != std::string::npos; }), 0);
+            EXPECT_EQ (library.count(), 300);
+            holder.reset();
+            continue;
+        }
+
+        // vela.db.corrupt-YYYYMMDDTHHMMSSZ, with the companions that were there beside it.
+        const auto keptIndex = std::find_if (names.begin(), names.end(), [] (const std::string& n) {
+            return n.rfind ("vela.db.corrupt-", 0) == 0 && n.size() == 32 && n[24] == 'T' && n.back() == 'Z';
+        });
+        ASSERT_NE (keptIndex, names.end()) << ::testing::PrintToString (names);
+        EXPECT_EQ (library.lastError(), "the preset index was damaged (" + std::string (cause) + "); it was kept as "
+                                            + dir.path (*keptIndex) + " and a new one was created");
+
+        if (std::string (what).find ("companions") != std::string::npos)
+        {
+            EXPECT_EQ (std::count (names.begin(), names.end(), *keptIndex + "-wal"), 1);
+            EXPECT_EQ (std::count (names.begin(), names.end(), *keptIndex + "-shm"), 1);
+        }
+
+        EXPECT_EQ (library.count(), 0);
+        library.scanOnCallingThread();
+        EXPECT_EQ (library.count(), 1);
+        EXPECT_TRUE (library.save (document ("After"), {}).success);
+        EXPECT_EQ (library.count(), 2);
+    }
+}
+
+// A damaged index in a folder that cannot be written stays where it is, and the reason says so.
+TEST (PresetLibrary, ADamagedIndexInAReadOnlyFolderIsReportedPlainly)
+{
+    const TempDir dir;
+    writeBytes (dir.path ("vela.db"), std::string (8192, '\x5A'));
+    std::filesystem::permissions (dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    if (std::ofstream (dir.path ("probe")))
+        GTEST_SKIP() << "folder permissions do not bind this user (root)";
+
+    MemoryFileSystem files;
+    PresetLibrary library (configIn (dir), files);
+    EXPECT_FALSE (library.open());
+    EXPECT_EQ (library.lastError(), "the preset index is damaged (file is not a database) and its folder is not writable: " + dir.path());
+    EXPECT_EQ (filesIn (dir), std::vector<std::string> { "vela.db" });
 }
