@@ -5,10 +5,15 @@ find_package(benchmark REQUIRED)
 
 find_program(VELA_XVFB_RUN xvfb-run)
 
-# vela_add_test(NAME SOURCES src... [LIBS lib...] [DISPLAY] [TIMEOUT s])
+# What `make tsan` builds: every test executable that runs threads of its own.
+add_custom_target(vela_thread_tests)
+
+# vela_add_test(NAME SOURCES src... [LIBS lib...] [DISPLAY] [TIMEOUT s] [THREADS [THREAD_TESTS filter]])
 # One GoogleTest executable registered as one ctest test. DISPLAY runs it under xvfb-run.
+# THREADS labels it "threads", so that `make tsan` runs it under ThreadSanitizer; THREAD_TESTS
+# is then the GoogleTest filter of the cases that run threads, and only those run there.
 function(vela_add_test name)
-    cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY;THREADS" "TIMEOUT;THREAD_TESTS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main vela::warnings)
     if(ARG_DISPLAY AND VELA_XVFB_RUN)
@@ -19,11 +24,21 @@ function(vela_add_test name)
     if(ARG_TIMEOUT)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     endif()
+    if(ARG_THREADS)
+        set_tests_properties(${name} PROPERTIES LABELS threads)
+        add_dependencies(vela_thread_tests ${name})
+        if(ARG_THREAD_TESTS AND VELA_SANITIZE_THREADS)
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "GTEST_FILTER=${ARG_THREAD_TESTS}")
+        endif()
+    endif()
 endfunction()
 
 # vela_add_fuzzer(NAME SOURCES src... [LIBS lib...] [SEEDS dir] [SECONDS n])
 # A libFuzzer target, built only with clang. ctest runs it for a few seconds from a
-# copy of the seed folder, so the source tree is never written.
+# copy of the seed folder, so the source tree is never written. `make fuzz` runs every
+# fuzzer for longer and merges what it finds into the seed folder, the corpus kept in
+# the repository (the list of fuzzers is <build>/fuzzers.list).
+add_custom_target(vela_fuzzers)
 function(vela_add_fuzzer name)
     cmake_parse_arguments(ARG "" "SEEDS;SECONDS" "SOURCES;LIBS" ${ARGN})
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -44,6 +59,8 @@ function(vela_add_fuzzer name)
         COMMAND sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && ${copy_seeds} \"$0\" -max_total_time=${ARG_SECONDS} -rss_limit_mb=4096 -print_final_stats=1 '${corpus}'"
                 $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+    add_dependencies(vela_fuzzers ${name})
+    set_property(GLOBAL APPEND PROPERTY VELA_FUZZER_LIST "${name}\t$<TARGET_FILE:${name}>\t${ARG_SEEDS}\n")
 endfunction()
 
 # vela_add_benchmark(NAME SOURCES src... [LIBS lib...])

@@ -95,4 +95,36 @@ inline std::string parseBounded (picojson::value& out, std::string_view text)
     return syntaxError;
 }
 
+/** True when no array or object in @p text (strings skipped) is nested deeper than @p limit.
+    A cheap guard for parsers that recurse without a limit of their own. */
+inline bool nestingWithin (std::string_view text, std::size_t limit)
+{
+    std::size_t depth = 0;
+    bool inString = false, escaped = false;
+
+    for (const char c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return false;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+    }
+
+    return true;
+}
+
 } // namespace vela::json

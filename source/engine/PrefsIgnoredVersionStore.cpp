@@ -30,16 +30,8 @@ std::string PrefsIgnoredVersionStore::load()
 
 void PrefsIgnoredVersionStore::save (const std::string& version)
 {
-    if (! prefsFile.getParentDirectory().createDirectory())
-        return;
-
     auto* object = new juce::DynamicObject();
     object->setProperty (ignoredVersionKey, juce::String::fromUTF8 (version.data(), static_cast<int> (version.size())));
-    const juce::var root (object);
-
-    // Written as the settings file is, to a temporary file that then replaces the old one.
-    juce::TemporaryFile temporary (prefsFile);
-    if (temporary.getFile().replaceWithText (SettingsIO::toSettingsText (root), false, false, "\r\n"))
-        temporary.overwriteTargetFileWithTemporary();
+    SettingsIO::writeRootTo (prefsFile, juce::var (object));
 }
 } // namespace havocline

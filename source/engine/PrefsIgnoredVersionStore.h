@@ -27,8 +27,9 @@ public:
         JSON object or has no "ignoredVersion". */
     std::string load() override;
 
-    /** Replaces the whole file with {"ignoredVersion": version}, atomically (a temporary file
-        next to it is renamed over it). Other members of an older file are dropped. */
+    /** Replaces the whole file with {"ignoredVersion": version} through the settings file's
+        atomic writer; a failed write keeps the old file. Other members of an older file are
+        dropped. */
     void save (const std::string& version) override;
 
     /** The file this store reads and writes. */

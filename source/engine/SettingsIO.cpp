@@ -1,6 +1,8 @@
 #include "engine/SettingsIO.h"
 
-#include "ui/presets/JuceFileSystem.h"
+#include "files/AtomicFile.h"
+#include "files/RegularFile.h"
+#include "json/BoundedJson.h"
 
 namespace havocline
 {
@@ -11,6 +13,7 @@ constexpr const char* kCompanyFolder = "Velatone";
 constexpr const char* kProductFolder = "vela-distortion";
 constexpr const char* kLegacyProductFolder = "Havocline";
 constexpr const char* kSettingsFileName = "settings.json";
+constexpr std::size_t kMaxSettingsFileBytes = 1 << 20;
 
 void migrateLegacyFolder (const juce::File& legacy, const juce::File& product)
 {
@@ -59,11 +62,31 @@ bool SettingsIO::writeKeys (const juce::NamedValueSet& values)
 
 juce::var SettingsIO::readRootFrom (const juce::File& file)
 {
-    if (file.existsAsFile())
-        if (auto parsed = juce::JSON::parse (file.loadFileAsString()); parsed.getDynamicObject() != nullptr)
+    const auto content = vela::files::readRegularFile (file.getFullPathName().toStdString(), kMaxSettingsFileBytes);
+    std::string_view text;
+
+    if (content.bytes)
+        text = std::string_view (reinterpret_cast<const char*> (content.bytes->data()), content.bytes->size());
+
+    if (text.rfind ("\xEF\xBB\xBF", 0) == 0)
+        text.remove_prefix (3);
+
+    // JUCE's parser recurses once per nesting level with no limit of its own.
+    if (! text.empty() && vela::json::nestingWithin (text, vela::json::kMaxNesting))
+        if (auto parsed = juce::JSON::parse (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+            parsed.getDynamicObject() != nullptr)
             return parsed; // JUCE counts arrays as objects too, hence the explicit check
 
     return juce::var (new juce::DynamicObject());
+}
+
+bool SettingsIO::writeRootTo (const juce::File& file, const juce::var& root)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    return vela::files::writeFileAtomically (file.getFullPathName().toStdString(), toSettingsText (root).toStdString())
+        .succeeded;
 }
 
 juce::String SettingsIO::toSettingsText (const juce::var& root)
@@ -79,11 +102,7 @@ bool SettingsIO::writeKeysTo (const juce::File& file, const juce::NamedValueSet&
     for (const auto& value : values)
         object->setProperty (value.name, value.value);
 
-    file.getParentDirectory().createDirectory();
-
-    const auto text = toSettingsText (root).toStdString();
-    vela::ui::presets::JuceFileSystem files;
-    return files.writeFileAtomic (file.getFullPathName().toStdString(), vela::db::asBytes (text));
+    return writeRootTo (file, root);
 }
 
 } // namespace havocline

@@ -22,7 +22,8 @@ public:
     /** productDir() / "settings.json". */
     static juce::File settingsFile();
 
-    /** The settings object; a new empty object when the file is missing, unreadable or does not
+    /** The settings object; a new empty object when the file is missing, unreadable, not a
+        regular file, larger than 1 MiB, nested deeper than the product's JSON limit or does not
         hold a JSON object. */
     static juce::var readRoot();
 
@@ -41,6 +42,11 @@ public:
 
     /** writeKeys() on a given file. */
     static bool writeKeysTo (const juce::File& file, const juce::NamedValueSet& values);
+
+    /** Replaces a whole settings-style file with the text of @p root, through the product's one
+        atomic writer, creating its folder when needed. False when it could not be written; the
+        file then keeps its previous content. */
+    static bool writeRootTo (const juce::File& file, const juce::var& root);
 
     /** The text written for a settings object. */
     static juce::String toSettingsText (const juce::var& root);

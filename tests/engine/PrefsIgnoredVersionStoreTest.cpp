@@ -1,5 +1,7 @@
 #include "engine/PrefsIgnoredVersionStore.h"
 
+#include "FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -38,6 +40,20 @@ TEST_F (PrefsIgnoredVersionStoreTest, SaveReplacesOtherMembers)
 
     store.save ("2026.10.3");
     EXPECT_EQ (prefs.loadFileAsString(), "{\"ignoredVersion\": \"2026.10.3\"}");
+}
+
+TEST_F (PrefsIgnoredVersionStoreTest, AWriteCutShortKeepsTheSkippedVersion)
+{
+    havocline::PrefsIgnoredVersionStore store (prefs);
+    store.save ("2026.10.3");
+
+    {
+        const vela::files::test::FileSizeLimit limit (10);
+        store.save ("2026.11.1");
+    }
+
+    EXPECT_EQ (store.load(), "2026.10.3");
+    EXPECT_EQ (prefs.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
 TEST_F (PrefsIgnoredVersionStoreTest, UnusableFilesReadAsNothingSkipped)

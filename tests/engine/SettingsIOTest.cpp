@@ -1,6 +1,11 @@
 #include "engine/SettingsIO.h"
 
+#include "FileSizeLimit.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +70,47 @@ TEST (SettingsIO, AnythingButAnObjectReadsAsEmptyAndIsReplaced)
     // A folder that cannot be created: the write fails and reports it.
     ASSERT_TRUE (scratch.folder.getChildFile ("plain").replaceWithText ("x"));
     EXPECT_FALSE (SettingsIO::writeKeysTo (scratch.folder.getChildFile ("plain/settings.json"), { { "a", 1 } }));
+}
+
+// Files no user wrote on purpose still read as empty settings, quickly and without a crash:
+// nesting deep enough to exhaust the stack of a recursive parser, a pipe, a device.
+TEST (SettingsIO, HostileFilesReadAsEmpty)
+{
+    ScratchFolder scratch;
+    const auto deep = scratch.folder.getChildFile ("deep.json");
+    ASSERT_TRUE (deep.replaceWithText ("{\"a\": " + juce::String::repeatedString ("[", 200'000)));
+    const auto pipe = scratch.folder.getChildFile ("pipe.json");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = scratch.folder.getChildFile ("zero.json");
+    ASSERT_EQ (::symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
+
+    for (const auto& file : { deep, pipe, zero })
+    {
+        const auto root = SettingsIO::readRootFrom (file);
+        ASSERT_NE (root.getDynamicObject(), nullptr) << file.getFileName();
+        EXPECT_EQ (root.getDynamicObject()->getProperties().size(), 0) << file.getFileName();
+    }
+
+    // Nesting within the limit still reads.
+    ASSERT_TRUE (deep.replaceWithText (R"({"a": [[[{"b": "[[[["}]]], "c": 1})"));
+    EXPECT_EQ (static_cast<int> (SettingsIO::readRootFrom (deep)["c"]), 1);
+}
+
+// A disk that fills up while the settings are written keeps the previous file whole.
+TEST (SettingsIO, AFailedWriteKeepsThePreviousFile)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("settings.json");
+    ASSERT_TRUE (SettingsIO::writeKeysTo (file, { { "editorWidth", 900 } }));
+    const auto before = bytesOf (file);
+
+    {
+        const vela::files::test::FileSizeLimit limit (16);
+        EXPECT_FALSE (SettingsIO::writeKeysTo (file, { { "presetAuthor", juce::String::repeatedString ("a", 100) } }));
+    }
+
+    EXPECT_EQ (bytesOf (file), before);
+    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
 TEST (SettingsIO, SettingsTextIsOneLineWithoutByteOrderMark)

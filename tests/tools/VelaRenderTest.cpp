@@ -1,4 +1,5 @@
 // Runs the vela-render executable the way a user does and checks its files and messages.
+#include "FileSizeLimit.h"
 #include "WorstCaseSettings.h"
 #include "db/preset_file/PresetFile.h"
 #include "engine/HavoclineProcessor.h"
@@ -201,4 +202,23 @@ TEST_F (VelaRenderTest, FailuresAreOneLineAndLeaveNoOutput)
         EXPECT_FALSE (folder.getChildFile ("out.wav").exists()) << testCase.arguments.joinIntoString (" ");
     }
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 3); // the three inputs, nothing else
+}
+
+// A disk that fills up during the render: the run fails with the reason, and a file already at
+// OUT keeps its content, even when the whole output is smaller than any write buffer.
+TEST_F (VelaRenderTest, AFullDiskFailsTheRenderAndKeepsTheOldOutput)
+{
+    writeSignal ("in.wav", 2, 48000.0, 1000);
+    ASSERT_TRUE (folder.getChildFile ("out.wav").replaceWithText ("earlier render"));
+
+    RunResult result;
+    {
+        const vela::files::test::FileSizeLimit limit (4096);
+        result = run ({ path ("in.wav"), path ("out.wav") });
+    }
+
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_TRUE (result.output.contains ("vela-render: cannot write '" + path ("out.wav") + "': file too large")) << result.output;
+    EXPECT_EQ (folder.getChildFile ("out.wav").loadFileAsString(), "earlier render");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 2);
 }

@@ -8,6 +8,7 @@
 #include "db/preset_file/PresetFile.h"
 #include "engine/HavoclineProcessor.h"
 #include "engine/PluginState.h"
+#include "files/AtomicFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -24,6 +25,22 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr double kProgressAfterSeconds = 5.0;
+
+/** The WAV writer's stream into the product's atomic file writer, so that a full disk fails the
+    render instead of leaving a short file under the output's name. */
+class AtomicOutputStream final : public juce::OutputStream
+{
+public:
+    explicit AtomicOutputStream (vela::files::AtomicFileWriter& writerToUse) : writer (writerToUse) {}
+
+    bool write (const void* data, size_t numBytes) override { return writer.write (data, numBytes); }
+    bool setPosition (juce::int64 position) override { return position >= 0 && writer.seek (static_cast<std::uint64_t> (position)); }
+    juce::int64 getPosition() override { return static_cast<juce::int64> (writer.position()); }
+    void flush() override {}
+
+private:
+    vela::files::AtomicFileWriter& writer;
+};
 
 std::atomic<bool> interrupted { false };
 static_assert (std::atomic<bool>::is_always_lock_free, "written from a signal handler");
@@ -99,6 +116,14 @@ private:
 juce::File fileFor (const std::string& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); }
 
 std::string quoted (const std::string& path) { return "'" + path + "'"; }
+
+/** ": <the system's reason>" when the output file failed, e.g. ": no space left on device". */
+std::string diskReason (const vela::files::AtomicFileWriter& file, const juce::File& output)
+{
+    const auto afterPath = " " + output.getFullPathName().toStdString() + ":";
+    const auto at = file.error().find (afterPath);
+    return at == std::string::npos ? std::string() : file.error().substr (at + afterPath.size() - 1);
+}
 
 /** Restores @p blob if it is a state of this plug-in. */
 std::optional<Failure> applyState (HavoclineProcessor& processor, const juce::MemoryBlock& blob, const std::string& what)
@@ -191,15 +216,14 @@ std::optional<Failure> render (const vela_render::RenderOptions& options)
     }
     processor.prepareToPlay (sampleRate, options.blockSize);
 
-    const juce::TemporaryFile temporary (output);
+    vela::files::AtomicFileWriter file (output.getFullPathName().toStdString());
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream != nullptr)
-            writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels),
-                                                                 32, {}, 0));
-        if (writer == nullptr)
-            return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) };
+        auto stream = std::make_unique<AtomicOutputStream> (file);
+        writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels),
+                                                             32, {}, 0));
+        if (writer == nullptr || ! file.error().empty())
+            return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) + diskReason (file, output) };
         stream.release(); // the writer owns it now
     }
 
@@ -217,15 +241,13 @@ std::optional<Failure> render (const vela_render::RenderOptions& options)
             return Failure { kExitFailed, "cannot read " + quoted (options.inputPath) + ": the file ends early" };
         processor.processBlock (block, midi);
         if (! writer->writeFromAudioSampleBuffer (block, 0, numSamples))
-            return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) };
+            return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) + diskReason (file, output) };
         progress.update (position + numSamples, length);
     }
 
-    if (! writer->flush())
-        return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) };
-    writer.reset();
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) };
+    writer.reset(); // completes the header
+    if (! file.commit())
+        return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) + diskReason (file, output) };
     return std::nullopt;
 }
 } // namespace

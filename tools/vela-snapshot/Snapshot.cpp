@@ -2,6 +2,7 @@
 
 #include "Gallery.h"
 #include "editor/ThemeStyling.h"
+#include "files/AtomicFile.h"
 #include "ui/Contrast.h"
 
 namespace snapshot
@@ -21,18 +22,13 @@ namespace snapshot
 
         juce::Result writePng (const juce::Image& image, const juce::File& file)
         {
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            if (out.failedToOpen())
-                return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " + out.getStatus().getErrorMessage());
-
-            if (! juce::PNGImageFormat().writeImageToStream (image, out))
+            juce::MemoryOutputStream png;
+            if (! juce::PNGImageFormat().writeImageToStream (image, png))
                 return juce::Result::fail ("cannot encode " + file.getFullPathName());
 
-            out.flush();
-            return out.getStatus().wasOk() ? juce::Result::ok()
-                                           : juce::Result::fail ("cannot write " + file.getFullPathName() + ": "
-                                                                 + out.getStatus().getErrorMessage());
+            const auto written = vela::files::writeFileAtomically (file.getFullPathName().toStdString(),
+                                                                   { static_cast<const char*> (png.getData()), png.getDataSize() });
+            return written ? juce::Result::ok() : juce::Result::fail (juce::String (written.error));
         }
 
         juce::String hex (juce::Colour colour)
@@ -114,10 +110,8 @@ namespace snapshot
                 return result;
         }
 
-        const auto report = folder.getChildFile ("contrast.txt");
-        if (! report.replaceWithText (contrastReportText (theme)))
-            return juce::Result::fail ("cannot write " + report.getFullPathName());
-
-        return juce::Result::ok();
+        const auto report = contrastReportText (theme).toStdString();
+        const auto written = vela::files::writeFileAtomically (folder.getChildFile ("contrast.txt").getFullPathName().toStdString(), report);
+        return written ? juce::Result::ok() : juce::Result::fail (juce::String (written.error));
     }
 } // namespace snapshot

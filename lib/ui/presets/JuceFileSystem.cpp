@@ -1,9 +1,10 @@
 #include "ui/presets/JuceFileSystem.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "files/AtomicFile.h"
+#include "files/RegularFile.h"
 
-#include <atomic>
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -12,8 +13,6 @@ namespace vela::ui::presets
 
 namespace
 {
-constexpr int kWriteBufferSize = 8192;
-
 std::optional<vela::db::FileStamp> statStamp (const std::string& path)
 {
     struct stat info {};
@@ -27,14 +26,6 @@ std::optional<vela::db::FileStamp> statStamp (const std::string& path)
 std::string utf8Of (const juce::File& file)
 {
     return file.getFullPathName().toStdString();
-}
-
-// A hidden sibling of the target, unique within the machine, that no indexer mistakes for a preset.
-juce::File temporarySiblingOf (const juce::File& target)
-{
-    static std::atomic<std::uint64_t> counter { 0 };
-    return target.getSiblingFile ("." + target.getFileName() + "." + juce::String (static_cast<int> (::getpid())) + "-"
-                                  + juce::String (static_cast<juce::int64> (counter++)) + ".tmp");
 }
 } // namespace
 
@@ -70,26 +61,7 @@ std::vector<vela::db::DirEntry> JuceFileSystem::list (const std::string& directo
 
 std::optional<std::vector<unsigned char>> JuceFileSystem::readFile (const std::string& path) const
 {
-    const auto file = fileOf (path);
-
-    if (! file.existsAsFile())
-        return std::nullopt;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return std::nullopt;
-
-    juce::MemoryBlock content;
-    const auto bytesRead = in.readIntoMemoryBlock (content);
-    const auto stampAfterReading = statStamp (path);
-
-    // A file that changed size while it was read is not returned half old, half new.
-    if (! stampAfterReading || static_cast<std::int64_t> (bytesRead) != stampAfterReading->sizeBytes)
-        return std::nullopt;
-
-    const auto* bytes = static_cast<const unsigned char*> (content.getData());
-    return std::vector<unsigned char> (bytes, bytes + bytesRead);
+    return vela::files::readRegularFile (path, kMaxFileBytes).bytes;
 }
 
 bool JuceFileSystem::writeFileAtomic (const std::string& path, vela::db::ByteSpan bytes)
@@ -100,26 +72,8 @@ bool JuceFileSystem::writeFileAtomic (const std::string& path, vela::db::ByteSpa
     if (bytes.empty())
         return target.deleteFile();
 
-    juce::TemporaryFile temporary (target, temporarySiblingOf (target));
-
-    {
-        juce::FileOutputStream out (temporary.getFile(), kWriteBufferSize);
-
-        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
-            return false;
-
-        // Only a completely written and flushed file may replace the target: a short write
-        // (a full disk, a quota) must leave the old file as it was.
-        if (! out.write (bytes.data(), bytes.size()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    const std::string_view content (reinterpret_cast<const char*> (bytes.data()), bytes.size());
+    return vela::files::writeFileAtomically (path, content).succeeded;
 }
 
 bool JuceFileSystem::removeFile (const std::string& path)
@@ -149,7 +103,9 @@ std::optional<vela::db::FileStamp> JuceFileSystem::stamp (const std::string& pat
 
 std::string JuceFileSystem::join (const std::string& directory, const std::string& childName) const
 {
-    return utf8Of (fileOf (directory).getChildFile (juce::String::fromUTF8 (childName.data(), static_cast<int> (childName.size()))));
+    // JUCE reads a leading "~" as the home folder; behind "./" it stays a name in this folder.
+    const auto relative = (childName.rfind ('~', 0) == 0 ? "./" : "") + childName;
+    return utf8Of (fileOf (directory).getChildFile (juce::String::fromUTF8 (relative.data(), static_cast<int> (relative.size()))));
 }
 
 std::string JuceFileSystem::canonicalPath (const std::string& path) const

@@ -7,13 +7,17 @@
 namespace vela::ui::presets
 {
 
-/** The preset library's file system on the local disk, through JUCE's file classes. Stateless,
-    so one instance may serve any number of threads at once. Writes go to a hidden temporary file
-    next to the target (whose name does not end in a preset extension) that then replaces the
-    target, so readers see either the old or the new complete file. */
+/** The preset library's file system on the local disk. Stateless, so one instance may serve any
+    number of threads at once. Writes go through vela::files::writeFileAtomically, so readers see
+    either the old or the new complete file and a full disk never replaces a good file. Reads take
+    regular files of at most kMaxFileBytes only: a pipe or device named like a preset is refused
+    at once instead of blocking or filling memory. */
 class JuceFileSystem final : public vela::db::FileSystem
 {
 public:
+    /** The largest file readFile returns; a preset is a few kilobytes. */
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
+
     JuceFileSystem() = default;
 
     std::vector<vela::db::DirEntry> list (const std::string& directory) const override;

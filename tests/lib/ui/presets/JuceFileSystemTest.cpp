@@ -1,16 +1,19 @@
 #include "ui/presets/JuceFileSystem.h"
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fstream>
-#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
+
+#include <fstream>
 
 using vela::db::asBytes;
 using vela::db::test::TempDir;
+using vela::files::test::FileSizeLimit;
 using vela::ui::presets::JuceFileSystem;
 
 namespace
@@ -26,29 +29,6 @@ std::string readText (JuceFileSystem& files, const std::string& path)
     return bytes ? std::string (bytes->begin(), bytes->end()) : "<unreadable>";
 }
 
-// Lowers the largest file this process may write, as a full disk would stop a write half-way.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        ::getrlimit (RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        ::setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~FileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 } // namespace
 
 TEST (JuceFileSystem, ListsDirectChildrenWithStamps)
@@ -107,19 +87,40 @@ TEST (JuceFileSystem, WritesReplaceTheWholeFileOrNothing)
     EXPECT_EQ (readText (files, path), "second, longer");
     EXPECT_EQ (files.list (dir.path ("new/folder")).size(), 1u); // no temporary file left behind
 
+    // A disk that fills up part-way, for content smaller than a write buffer and for content
+    // larger than many.
+    for (const std::size_t size : { std::size_t { 6000 }, std::size_t { 1 } << 20 })
     {
-        const std::string big (1 << 20, 'z');
+        const std::string content (size, 'z');
         const FileSizeLimit limit (4096);
-        EXPECT_FALSE (files.writeFileAtomic (path, asBytes (big)));
+        EXPECT_FALSE (files.writeFileAtomic (path, asBytes (content))) << size;
     }
     EXPECT_EQ (readText (files, path), "second, longer");
     EXPECT_EQ (files.list (dir.path ("new/folder")).size(), 1u);
+
+    const auto longest = dir.path ("new/folder/" + std::string (255, 'L'));
+    EXPECT_TRUE (files.writeFileAtomic (longest, asBytes ("x"))) << "the temporary name must not grow with the target's";
 
     EXPECT_TRUE (files.writeFileAtomic (path, {}));
     EXPECT_FALSE (files.exists (path));
     EXPECT_TRUE (files.writeFileAtomic (path, {})); // deleting a missing file succeeds
     EXPECT_FALSE (files.readFile (path).has_value());
     EXPECT_FALSE (files.readFile (dir.path ("new")).has_value());
+}
+
+TEST (JuceFileSystem, ReadsOnlyRegularFilesOfPresetSize)
+{
+    TempDir dir;
+    JuceFileSystem files;
+    ASSERT_EQ (::mkfifo (dir.path ("Pipe.veladistortionpreset").c_str(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", dir.path ("Zero.veladistortionpreset").c_str()), 0);
+    writeText (dir.path ("Huge.veladistortionpreset"), std::string (JuceFileSystem::kMaxFileBytes + 1, ' '));
+    writeText (dir.path ("Largest.veladistortionpreset"), std::string (JuceFileSystem::kMaxFileBytes, ' '));
+
+    EXPECT_FALSE (files.readFile (dir.path ("Pipe.veladistortionpreset")).has_value());
+    EXPECT_FALSE (files.readFile (dir.path ("Zero.veladistortionpreset")).has_value());
+    EXPECT_FALSE (files.readFile (dir.path ("Huge.veladistortionpreset")).has_value());
+    EXPECT_EQ (files.readFile (dir.path ("Largest.veladistortionpreset"))->size(), JuceFileSystem::kMaxFileBytes);
 }
 
 TEST (JuceFileSystem, PathHelpers)
@@ -129,6 +130,7 @@ TEST (JuceFileSystem, PathHelpers)
 
     EXPECT_EQ (files.join (dir.path ("a"), "b.x"), dir.path ("a/b.x"));
     EXPECT_EQ (files.join (dir.path ("a/b"), "../c/d.x"), dir.path ("a/c/d.x"));
+    EXPECT_EQ (files.join (dir.path ("a"), "~Lead.x"), dir.path ("a/~Lead.x")); // not the home folder
 
     ASSERT_TRUE (files.createDirectories (dir.path ("real/inner")));
     EXPECT_TRUE (files.exists (dir.path ("real")));

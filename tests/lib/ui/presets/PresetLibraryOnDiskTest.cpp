@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vela::db;
@@ -122,4 +123,43 @@ TEST_F (PresetLibraryOnDisk, SavedAndEditedFilesAreRecognisedAsUnchangedByTheNex
     const auto afterMove = scan (library);
     EXPECT_EQ (afterMove.removed, 1u);
     EXPECT_EQ (indexedPaths (library), std::vector<std::string> { dir.path ("base/presets/Moved.veladistortionpreset") });
+}
+
+// A named pipe and a link to a device, named like presets: the scan reads neither (a pipe would
+// block it, /dev/zero would fill memory), counts both as unreadable, and the library still closes.
+TEST_F (PresetLibraryOnDisk, PipesAndDevicesNamedLikePresetsAreUnreadableNotFatal)
+{
+    put ("base/presets/Real.veladistortionpreset", "Real");
+    ASSERT_EQ (::mkfifo (dir.path ("base/presets/Pipe.veladistortionpreset").c_str(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", dir.path ("base/presets/Zero.veladistortionpreset").c_str()), 0);
+
+    {
+        PresetLibrary library (config(), files);
+        ASSERT_TRUE (library.open());
+        const auto status = scan (library);
+
+        EXPECT_EQ (status.filesFound, 3u);
+        EXPECT_EQ (status.failed, 2u);
+        EXPECT_EQ (status.lastError.rfind ("could not read ", 0), 0u) << status.lastError;
+        EXPECT_EQ (indexedPaths (library), std::vector<std::string> { dir.path ("base/presets/Real.veladistortionpreset") });
+    }
+}
+
+// JUCE reads a leading "~" in a child name as the home folder; a preset name may begin with one.
+TEST_F (PresetLibraryOnDisk, NamesBeginningWithATildeStayInThePresetFolder)
+{
+    PresetLibrary library (config(), files);
+    ASSERT_TRUE (library.open());
+
+    PresetDocument document;
+    document.meta.name = "~Lead";
+    const auto saved = library.save (document, {});
+    ASSERT_TRUE (saved.success) << saved.error;
+    EXPECT_EQ (saved.path, dir.path ("base/presets/~Lead.veladistortionpreset"));
+
+    PresetMeta meta;
+    meta.name = "~Bass";
+    const auto renamed = library.updateMetadata (saved.path, meta, {});
+    ASSERT_TRUE (renamed.success) << renamed.error;
+    EXPECT_EQ (indexedPaths (library), std::vector<std::string> { dir.path ("base/presets/~Bass.veladistortionpreset") });
 }

@@ -1,0 +1,159 @@
+#include "files/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace vela::files
+{
+
+namespace
+{
+std::string parentFolderOf (const std::string& path)
+{
+    const auto slash = path.rfind ('/');
+
+    if (slash == std::string::npos)
+        return ".";
+
+    return slash == 0 ? std::string ("/") : path.substr (0, slash);
+}
+
+std::string temporaryPathIn (const std::string& folder)
+{
+    static std::atomic<unsigned long> counter { 0 };
+    return (folder == "/" ? std::string() : folder) + "/.vela-" + std::to_string (static_cast<long> (::getpid())) + "-"
+         + std::to_string (counter++) + ".tmp";
+}
+
+int syncFolder (const std::string& folder)
+{
+    const int fd = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd < 0)
+        return errno;
+
+    // Some file systems cannot sync a folder at all (EINVAL); the rename is then as durable as
+    // they make anything.
+    const int result = ::fsync (fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close (fd);
+    return result;
+}
+} // namespace
+
+std::string describeErrno (int errorNumber)
+{
+    std::string text = std::strerror (errorNumber);
+
+    if (! text.empty())
+        text[0] = static_cast<char> (std::tolower (static_cast<unsigned char> (text[0])));
+
+    return text;
+}
+
+AtomicFileWriter::AtomicFileWriter (std::string targetPath)
+    : target (std::move (targetPath)), folder (parentFolderOf (target)), temporary (temporaryPathIn (folder))
+{
+    fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+    if (fd < 0)
+        fail ("write", errno);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (fd >= 0)
+        ::close (fd);
+
+    if (! committed)
+        ::unlink (temporary.c_str());
+}
+
+void AtomicFileWriter::fail (const char* what, int errorNumber)
+{
+    if (firstError.empty())
+        firstError = std::string ("could not ") + what + " " + target + ": " + describeErrno (errorNumber);
+}
+
+bool AtomicFileWriter::write (const void* data, std::size_t size)
+{
+    if (! firstError.empty())
+        return false;
+
+    const auto* next = static_cast<const char*> (data);
+
+    while (size > 0)
+    {
+        const auto written = ::pwrite (fd, next, size, static_cast<off_t> (offset));
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+        {
+            fail ("write", written < 0 ? errno : ENOSPC);
+            return false;
+        }
+
+        next += written;
+        size -= static_cast<std::size_t> (written);
+        offset += static_cast<std::uint64_t> (written);
+    }
+
+    return true;
+}
+
+bool AtomicFileWriter::seek (std::uint64_t position)
+{
+    if (! firstError.empty())
+        return false;
+
+    offset = position;
+    return true;
+}
+
+FileResult AtomicFileWriter::commit()
+{
+    if (firstError.empty() && ::fsync (fd) != 0)
+        fail ("write", errno);
+
+    if (fd >= 0)
+    {
+        const int closed = ::close (fd);
+        const int closeError = errno;
+        fd = -1;
+
+        if (closed != 0)
+            fail ("write", closeError);
+    }
+
+    if (firstError.empty() && ::rename (temporary.c_str(), target.c_str()) != 0)
+        fail ("replace", errno);
+
+    if (! firstError.empty())
+        return { false, firstError };
+
+    committed = true;
+
+    if (const int folderError = syncFolder (folder); folderError != 0)
+    {
+        fail ("sync the folder of", folderError);
+        return { false, firstError };
+    }
+
+    return { true, {} };
+}
+
+FileResult writeFileAtomically (const std::string& path, std::string_view bytes)
+{
+    AtomicFileWriter writer (path);
+    writer.write (bytes.data(), bytes.size());
+    return writer.commit();
+}
+
+} // namespace vela::files
