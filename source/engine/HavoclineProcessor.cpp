@@ -204,7 +204,7 @@ bool HavoclineProcessor::hasEditor() const { return editorFactory != nullptr; }
 int HavoclineProcessor::getNumPrograms() { return 1; }
 int HavoclineProcessor::getCurrentProgram() { return 0; }
 void HavoclineProcessor::setCurrentProgram (int) {}
-const juce::String HavoclineProcessor::getProgramName (int) { return {}; }
+const juce::String HavoclineProcessor::getProgramName (int) { return "Default"; }
 void HavoclineProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================

@@ -3,6 +3,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/ivstcomponent.h>
+#include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/ivstunits.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -81,6 +84,33 @@ protected:
 
     static juce::String lv2Uri() { return "https://velatone.example/plugins/vela-distortion"; }
 
+    /** Conformance checks reject a program list whose program has no name. JUCE's host reads the
+        list only for plug-ins with several programs, so it is read here through the plug-in's own
+        unit interface, as such a check does. */
+    static void expectOneProgramNamedDefault (juce::AudioPluginInstance& instance)
+    {
+        using namespace Steinberg;
+        struct ComponentOf final : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Vst::IComponent* component = nullptr;
+        } visitor;
+        instance.getExtensions (visitor);
+        auto* component = visitor.component;
+        ASSERT_NE (component, nullptr);
+        Vst::IUnitInfo* units = nullptr;
+        ASSERT_EQ (component->queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)), kResultOk);
+        ASSERT_EQ (units->getProgramListCount(), 1);
+
+        Vst::ProgramListInfo list {};
+        ASSERT_EQ (units->getProgramListInfo (0, list), kResultOk);
+        EXPECT_EQ (list.programCount, 1);
+        Vst::String128 name {};
+        ASSERT_EQ (units->getProgramName (list.id, 0, name), kResultOk);
+        EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))), "Default");
+        units->release();
+    }
+
     static juce::AudioProcessorParameter* find (juce::AudioPluginInstance& instance, const juce::String& name)
     {
         for (auto* parameter : instance.getParameters())
@@ -118,6 +148,7 @@ TEST_P (PluginHostTest, IdentifiesItself)
     if (juce::String (GetParam().name) == "VST3")
     {
         EXPECT_EQ (description.version, "2026.09.170");
+        expectOneProgramNamedDefault (*instance);
     }
 }
 
