@@ -21,6 +21,7 @@
 #include <thread>
 #include <utility>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -192,6 +193,20 @@ int sliceUntil(Clock::time_point deadline)
     return static_cast<int>(std::min<long long>(remainingMs, kPollSliceMs));
 }
 
+/** A lookup left behind runs code of this library after the call has returned, and a plug-in
+    host may unload the library in the meantime (closing the last instance). Once that can
+    happen, the library stays loaded until the process ends. */
+void keepThisLibraryLoaded()
+{
+    static const char marker = 0;
+    static std::once_flag pinned;
+    std::call_once(pinned, [] {
+        Dl_info info {};
+        if (::dladdr(&marker, &info) != 0 && info.dli_fname != nullptr)
+            ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    });
+}
+
 /** Resolves host:port on a detached helper thread: getaddrinfo cannot be interrupted and
     may wait for the system resolver far longer than the connect limit, so the call only
     waits for it in slices, polling shouldAbort, until the deadline. */
@@ -222,10 +237,12 @@ Outcome resolve(const internal::ParsedUrl& url, const TlsConfig& tls, Clock::tim
                 return lookup->status == 0 && addresses.head != nullptr ? Outcome::done : Outcome::failed;
             }
         }
-        if (abortRequested(tls))
-            return Outcome::aborted;
-        if (Clock::now() >= deadline)
-            return Outcome::timedOut;
+        const bool aborted = abortRequested(tls);
+        if (aborted || Clock::now() >= deadline)
+        {
+            keepThisLibraryLoaded();
+            return aborted ? Outcome::aborted : Outcome::timedOut;
+        }
     }
 }
 

@@ -373,7 +373,7 @@ int main (int argc, char** argv)
     vela::db::PresetLibrary library (havocline::SharedPresets::pluginConfig (base), files);
 
     if (! library.open())
-        return fail ("could not open the preset index " + library.config().databasePath);
+        return fail ("could not open the preset index " + library.config().databasePath + ": " + library.lastError());
 
     const auto& command = args.command;
 
