@@ -1,14 +1,18 @@
 # Vela Distortion: convenience wrapper around CMake.
 #   make install    install missing Debian packages, build Release, install plug-ins and tools
 #   make test       Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, then ctest
+#   make tsan       ThreadSanitizer build of the tests that run threads, then ctest
+#   make fuzz       every fuzzer for FUZZ_SECONDS (default 60) each, growing the corpus kept in the repository
 #   make bench      Release build of the benchmarks, then run them
 #   make uninstall  remove what make install put in place
 
 RELEASE_DIR := build/release
 TEST_DIR    := build/test
+TSAN_DIR    := build/tsan
+FUZZ_SECONDS ?= 60
 CMAKE_GEN   := -G Ninja
 
-.PHONY: all deps release test bench install uninstall clean
+.PHONY: all deps release test tsan fuzz bench install uninstall clean
 
 all: release
 
@@ -24,6 +28,19 @@ test: deps
 	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELA_SANITIZE=ON
 	cmake --build $(TEST_DIR)
 	cd $(TEST_DIR) && ctest --output-on-failure --timeout 900
+
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELA_SANITIZE_THREADS=ON -DVELA_BUILD_BENCHMARKS=OFF
+	cmake --build $(TSAN_DIR) --target vela_thread_tests
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	    ctest -L threads --output-on-failure --timeout 900
+
+fuzz: deps
+	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELA_SANITIZE=ON
+	cmake --build $(TEST_DIR) --target vela_fuzzers
+	scripts/run-fuzzers.sh $(TEST_DIR)/fuzzers.list $(FUZZ_SECONDS)
 
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF

@@ -7,7 +7,19 @@ namespace
 {
 thread_local bool countingOnThisThread = false;
 thread_local std::size_t allocationsOnThisThread = 0;
+} // namespace
 
+// ThreadSanitizer brings allocation functions of its own that cannot be replaced; its build
+// (`make tsan`) runs only the tests that start threads, none of which counts allocations.
+#if defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+        #define VELA_ALLOCATIONS_UNCOUNTED 1
+    #endif
+#endif
+
+#ifndef VELA_ALLOCATIONS_UNCOUNTED
+namespace
+{
 void* allocate (std::size_t size, std::size_t alignment = 0)
 {
     if (countingOnThisThread)
@@ -33,6 +45,7 @@ void operator delete (void* memory) noexcept { std::free (memory); }
 void operator delete[] (void* memory) noexcept { std::free (memory); }
 void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
 void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
+#endif
 
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept
     : startCount (allocationsOnThisThread), wasCounting (countingOnThisThread)

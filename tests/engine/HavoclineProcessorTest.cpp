@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 namespace
 {
 constexpr double kSampleRate = 48000.0;
@@ -183,4 +187,61 @@ TEST_F (ProcessorTest, ProcessingWithinThePreparedSizeNeverAllocates)
     process (shortBlock);
 
     EXPECT_EQ (allocations.count(), 0u);
+}
+
+// The host's audio thread keeps processing while the message thread automates parameters,
+// saves and restores the state: every block stays finite, and the thread sanitizer build
+// (`make tsan`) checks that nothing is shared without synchronisation.
+TEST_F (ProcessorTest, AudioThreadRunsThroughParameterChangesAndStateRestores)
+{
+    set ("band_low_active", 1.0f);
+    set ("band_high_active", 1.0f);
+    set ("distortion_feedback_gain", 0.5f);
+    processor.prepareToPlay (kSampleRate, kBlockSize);
+
+    juce::MemoryBlock savedState;
+    processor.getStateInformation (savedState);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> nonFiniteBlocks { 0 }, blocks { 0 };
+    std::thread audio ([&]
+    {
+        auto buffer = sine (2, kBlockSize);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            processor.processBlock (buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < kBlockSize; ++i)
+                    if (! std::isfinite (buffer.getSample (channel, i)))
+                        nonFiniteBlocks.fetch_add (1);
+            buffer = sine (2, kBlockSize);
+            blocks.fetch_add (1);
+        }
+    });
+
+    for (int round = 0; round < 40; ++round)
+    {
+        set ("input_gain", round % 2 == 0 ? -12.0f : 6.0f);
+        set ("crossover_low", 100.0f + 10.0f * static_cast<float> (round));
+        set ("distortion_feedback_mode", static_cast<float> (round % 4));
+        set ("band_high_active", static_cast<float> (round % 2));
+
+        if (round % 5 == 0)
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            processor.setStateInformation (round % 10 == 0 ? savedState.getData() : state.getData(),
+                                           static_cast<int> (round % 10 == 0 ? savedState.getSize() : state.getSize()));
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    while (blocks.load() < 20)
+        std::this_thread::yield();
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (nonFiniteBlocks.load(), 0);
 }

@@ -99,7 +99,8 @@ TEST_F (SharedPresetsTest, ReleasingTheLastReferenceStopsARunningScan)
 
 TEST_F (SharedPresetsTest, FailedOpenIsRememberedAndNotRetried)
 {
-    ASSERT_TRUE (base.getChildFile ("vela.db").replaceWithText ("not a database"));
+    // A folder where the index should be: unlike a damaged file, nothing the library may replace.
+    ASSERT_TRUE (base.getChildFile ("vela.db").createDirectory());
 
     juce::SharedResourcePointer<SharedPresets> holder;
     EXPECT_FALSE (holder->openOncePerProcess());
