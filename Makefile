@@ -4,6 +4,7 @@
 #   make tsan       ThreadSanitizer build of the tests that run threads, then ctest
 #   make fuzz       every fuzzer for FUZZ_SECONDS (default 60) each, growing the corpus kept in the repository
 #   make bench      Release build of the benchmarks, then run them
+#   make format     apply .clang-format to every C++ source file
 #   make uninstall  remove what make install put in place
 
 RELEASE_DIR := build/release
@@ -12,7 +13,7 @@ TSAN_DIR    := build/tsan
 FUZZ_SECONDS ?= 60
 CMAKE_GEN   := -G Ninja
 
-.PHONY: all deps release test tsan fuzz bench install uninstall clean
+.PHONY: all deps release test tsan fuzz bench format install uninstall clean
 
 all: release
 
@@ -46,6 +47,9 @@ bench: deps
 	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) --target vela_benchmarks
 	scripts/run-benchmarks.sh $(RELEASE_DIR)
+
+format:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 install: deps release
 	scripts/user-install.sh install $(RELEASE_DIR)

@@ -8,7 +8,7 @@ packages=(
     juce-modules-source lv2-dev
     libsqlite3-dev libmbedtls-dev picojson-dev
     libgtest-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     xvfb xauth fonts-dejavu-core
     lilv-utils sox openssl python3
 )

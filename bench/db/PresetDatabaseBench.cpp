@@ -24,10 +24,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kExtension = ".veladistortionpreset";
 
-constexpr std::array<const char*, 24> kWords { "Warm", "Tape", "Fuzz", "Echo", "Crunch", "Lead", "Bass", "Pad",
-                                               "Dirty", "Clean", "Bright", "Dark", "Lo-Fi", "Drive", "Crush", "Fold",
-                                               "Saturn", "Velvet", "Amber", "Iron", "Glass", "Storm", "Hollow", "Tube" };
-constexpr std::array<const char*, 12> kTags { "Bass", "Lead", "Pad", "Drums", "Vocals", "Guitar",
+constexpr std::array<const char*, 24> kWords { "Warm",   "Tape",   "Fuzz",   "Echo", "Crunch", "Lead",  "Bass",   "Pad",
+                                               "Dirty",  "Clean",  "Bright", "Dark", "Lo-Fi",  "Drive", "Crush",  "Fold",
+                                               "Saturn", "Velvet", "Amber",  "Iron", "Glass",  "Storm", "Hollow", "Tube" };
+constexpr std::array<const char*, 12> kTags { "Bass",  "Lead",  "Pad",   "Drums",   "Vocals",     "Guitar",
                                               "Dirty", "Clean", "Lo-Fi", "Ambient", "Aggressive", "Subtle" };
 constexpr std::array<const char*, 8> kAuthors { "Velatone", "Ada", "Mika Tanaka", "Jonas", "Lee", "Ravi", "Noor", "" };
 
@@ -45,7 +45,8 @@ PresetDocument generatedPreset (std::mt19937& random, int i)
 {
     PresetDocument document;
     auto& meta = document.meta;
-    meta.name = std::string (kWords[random() % kWords.size()]) + " " + kWords[random() % kWords.size()] + " " + std::to_string (i);
+    meta.name = std::string (kWords[random() % kWords.size()]) + " " + kWords[random() % kWords.size()] + " "
+                + std::to_string (i);
     meta.author = kAuthors[random() % kAuthors.size()];
     meta.product = "vela-distortion";
     meta.pluginVersion = "2026.09.170";
@@ -107,7 +108,8 @@ void timePercentiles (benchmark::State& state, Call&& call)
     }
 
     std::sort (millis.begin(), millis.end());
-    const auto at = [&] (double q) { return millis[std::min (millis.size() - 1, static_cast<std::size_t> (q * static_cast<double> (millis.size())))]; };
+    const auto at = [&] (double q)
+    { return millis[std::min (millis.size() - 1, static_cast<std::size_t> (q * static_cast<double> (millis.size())))]; };
     state.counters["p50_ms"] = at (0.50);
     state.counters["p99_ms"] = at (0.99);
 }
@@ -125,7 +127,7 @@ const std::vector<QueryCase>& queryCases()
     static const std::vector<QueryCase> cases {
         { "1 letter 'w'", "w", {} },
         { "2 letters 'ta'", "ta", {} },
-        { "1 letter inside names 'o'", "o", {} },     // no name starts with it: every row is ranked
+        { "1 letter inside names 'o'", "o", {} }, // no name starts with it: every row is ranked
         { "2 letters inside names 'ol'", "ol", {} },
         { "3+ letters 'tape'", "tape", {} },
         { "3+ letters 'warm fuzz'", "warm fuzz", {} },
@@ -156,10 +158,12 @@ void searchLatency (benchmark::State& state)
     query.limit = 500; // what the preset browser asks for
 
     std::size_t results = 0;
-    timePercentiles (state, [&] {
-        results = queryCase.tagCounts ? library.tagCounts (query).size() : library.search (query).size();
-        benchmark::DoNotOptimize (results);
-    });
+    timePercentiles (state,
+                     [&]
+                     {
+                         results = queryCase.tagCounts ? library.tagCounts (query).size() : library.search (query).size();
+                         benchmark::DoNotOptimize (results);
+                     });
     state.counters["results"] = static_cast<double> (results);
 }
 
@@ -176,7 +180,8 @@ BENCHMARK (searchLatency)->Apply (searchArguments)->Iterations (200)->Unit (benc
 // 10,000 preset files in a flat user folder, as the encoder writes them.
 const fs::path& presetFolder()
 {
-    static const auto base = [] {
+    static const auto base = []
+    {
         const auto path = scratchRoot() / "files";
         std::mt19937 random (99);
 
@@ -195,8 +200,13 @@ const fs::path& presetFolder()
 PresetLibraryConfig scanConfig()
 {
     const auto base = presetFolder();
-    return { "vela-distortion", "2026.09.170", (base / "vela.db").string(), (base / "presets").string(),
-             (base / "presets" / "Factory").string(), {}, { kExtension } };
+    return { "vela-distortion",
+             "2026.09.170",
+             (base / "vela.db").string(),
+             (base / "presets").string(),
+             (base / "presets" / "Factory").string(),
+             {},
+             { kExtension } };
 }
 
 void removeIndex()

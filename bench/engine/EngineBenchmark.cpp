@@ -64,8 +64,14 @@ void processBlock (benchmark::State& state, bool worstCase)
     state.counters["realtime_x"] = benchmark::Counter (frames / kSampleRate, benchmark::Counter::kIsRate);
 }
 
-void defaultState (benchmark::State& state) { processBlock (state, false); }
-void worstCase (benchmark::State& state) { processBlock (state, true); }
+void defaultState (benchmark::State& state)
+{
+    processBlock (state, false);
+}
+void worstCase (benchmark::State& state)
+{
+    processBlock (state, true);
+}
 } // namespace
 
 BENCHMARK (defaultState)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);

@@ -15,12 +15,13 @@ public:
     constexpr ByteSpan() noexcept = default;
 
     /** Views `count` bytes starting at `first`. */
-    constexpr ByteSpan (const unsigned char* first, std::size_t count) noexcept
-        : bytes (first), length (count) {}
+    constexpr ByteSpan (const unsigned char* first, std::size_t count) noexcept : bytes (first), length (count) {}
 
     /** Views the whole content of a byte vector. */
     ByteSpan (const std::vector<unsigned char>& vector) noexcept // NOLINT: implicit on purpose
-        : bytes (vector.data()), length (vector.size()) {}
+        : bytes (vector.data()),
+          length (vector.size())
+    {}
 
     /** Pointer to the first byte (may be null when empty). */
     constexpr const unsigned char* data() const noexcept { return bytes; }

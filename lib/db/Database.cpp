@@ -42,13 +42,9 @@ void destroyScalarFunction (void* function)
 } // namespace
 
 //==============================================================================
-Statement::Statement (std::shared_ptr<Entry> preparedEntry)
-    : entry (std::move (preparedEntry))
-{
-}
+Statement::Statement (std::shared_ptr<Entry> preparedEntry) : entry (std::move (preparedEntry)) {}
 
-Statement::Statement (Statement&& other) noexcept
-    : entry (std::move (other.entry)), failed (other.failed)
+Statement::Statement (Statement&& other) noexcept : entry (std::move (other.entry)), failed (other.failed)
 {
     other.failed = false;
 }
@@ -255,7 +251,9 @@ void Statement::release()
 
 //==============================================================================
 Database::Database (Database&& other) noexcept
-    : connection (other.connection), cache (std::move (other.cache)), privateEntries (std::move (other.privateEntries))
+    : connection (other.connection),
+      cache (std::move (other.cache)),
+      privateEntries (std::move (other.privateEntries))
 {
     other.connection = nullptr;
     other.cache.clear();
@@ -500,13 +498,13 @@ bool Database::createScalarFunction (const std::string& name, std::function<std:
     auto* owned = new ScalarFunction (std::move (function));
     const int encoding = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
 
-    return sqlite3_create_function_v2 (connection, name.c_str(), 1, encoding, owned, scalarTrampoline,
-                                       nullptr, nullptr, destroyScalarFunction) == SQLITE_OK;
+    return sqlite3_create_function_v2 (connection, name.c_str(), 1, encoding, owned, scalarTrampoline, nullptr, nullptr,
+                                       destroyScalarFunction)
+           == SQLITE_OK;
 }
 
 //==============================================================================
-Transaction::Transaction (Database& database)
-    : db (database), hasBegun (database.exec ("BEGIN IMMEDIATE"))
+Transaction::Transaction (Database& database) : db (database), hasBegun (database.exec ("BEGIN IMMEDIATE"))
 {
     if (hasBegun)
         db.errorBeforeRollback.clear();
@@ -544,7 +542,8 @@ bool Transaction::rollback()
 //==============================================================================
 bool registerNormFunction (Database& database)
 {
-    return database.createScalarFunction ("vela_norm", [] (std::string_view text) { return normalizeForSearch (text); }, true);
+    return database.createScalarFunction (
+        "vela_norm", [] (std::string_view text) { return normalizeForSearch (text); }, true);
 }
 
 } // namespace vela::db

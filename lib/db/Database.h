@@ -20,9 +20,9 @@ namespace vela::db
 struct DatabaseOptions
 {
     bool readOnly = false;
-    std::int32_t busyTimeoutMs = 5000;  ///< how long a locked database is waited for
-    bool walJournal = true;             ///< switch the journal to write-ahead logging
-    bool foreignKeys = true;            ///< enforce foreign keys
+    std::int32_t busyTimeoutMs = 5000; ///< how long a locked database is waited for
+    bool walJournal = true;            ///< switch the journal to write-ahead logging
+    bool foreignKeys = true;           ///< enforce foreign keys
 };
 
 /** A prepared statement lent out by Database::prepare. Move-only. Invalid statements (failed
@@ -35,9 +35,9 @@ public:
     /** One prepared statement, shared between the cache and at most one Statement at a time. */
     struct Entry
     {
-        sqlite3_stmt* stmt = nullptr;  ///< null once the connection is closed
-        bool cached = false;           ///< this entry is the one stored in the cache
-        bool inUse = false;            ///< a Statement holds it
+        sqlite3_stmt* stmt = nullptr; ///< null once the connection is closed
+        bool cached = false;          ///< this entry is the one stored in the cache
+        bool inUse = false;           ///< a Statement holds it
     };
 
     Statement() = default;

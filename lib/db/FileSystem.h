@@ -24,10 +24,10 @@ struct FileStamp
 /** One child of a listed directory. */
 struct DirEntry
 {
-    std::string path;          ///< full path of the child
-    std::string name;          ///< the last path component
+    std::string path; ///< full path of the child
+    std::string name; ///< the last path component
     bool isDirectory = false;
-    FileStamp stamp;           ///< for files; both fields 0 for directories
+    FileStamp stamp; ///< for files; both fields 0 for directories
 };
 
 /** Every file operation of the preset library and its indexer goes through this interface, so

@@ -33,8 +33,7 @@ void sleepFor (std::chrono::nanoseconds duration)
     timespec remaining { static_cast<time_t> (seconds.count()), static_cast<long> ((duration - seconds).count()) };
 
     while (::nanosleep (&remaining, &remaining) != 0 && errno == EINTR)
-    {
-    }
+    {}
 }
 } // namespace
 
@@ -49,8 +48,7 @@ PresetIndexer::PresetIndexer (PresetStore& presetStore, std::mutex& databaseMute
       revisionCounter (revision),
       indexerOptions (options),
       lowerCaseExtensions (lowerCased (codec.extensions()))
-{
-}
+{}
 
 PresetIndexer::~PresetIndexer()
 {
@@ -121,11 +119,12 @@ bool PresetIndexer::matchesExtension (const std::string& fileName) const
 {
     const auto lowerName = asciiLower (fileName);
 
-    return std::any_of (lowerCaseExtensions.begin(), lowerCaseExtensions.end(), [&] (const std::string& extension)
-    {
-        return extension.size() < lowerName.size()
-            && lowerName.compare (lowerName.size() - extension.size(), extension.size(), extension) == 0;
-    });
+    return std::any_of (lowerCaseExtensions.begin(), lowerCaseExtensions.end(),
+                        [&] (const std::string& extension)
+                        {
+                            return extension.size() < lowerName.size()
+                                   && lowerName.compare (lowerName.size() - extension.size(), extension.size(), extension) == 0;
+                        });
 }
 
 bool PresetIndexer::pause (std::int32_t milliseconds) const
@@ -217,12 +216,24 @@ void PresetIndexer::runScan()
         canonicalRoots.push_back (files.canonicalPath (root.path));
     }
 
-    updateStatus ([] (IndexerStatus& s) { s.scanning = true; s.lastError.clear(); });
+    updateStatus (
+        [] (IndexerStatus& s)
+        {
+            s.scanning = true;
+            s.lastError.clear();
+        });
 
     std::int32_t removedRows = 0;
     std::string failure;
 
-    if (writeTransaction ([&] { removedRows = store.retainOnlyRoots (rootPaths); return true; }, failure) && removedRows > 0)
+    if (writeTransaction (
+            [&]
+            {
+                removedRows = store.retainOnlyRoots (rootPaths);
+                return true;
+            },
+            failure)
+        && removedRows > 0)
     {
         updateStatus ([&] (IndexerStatus& s) { s.removed += static_cast<std::uint64_t> (removedRows); });
         ++revisionCounter;
@@ -232,7 +243,12 @@ void PresetIndexer::runScan()
         if (stopRequested || ! scanRoot (root, canonicalRoots))
             break;
 
-    updateStatus ([] (IndexerStatus& s) { ++s.scansCompleted; s.scanning = false; });
+    updateStatus (
+        [] (IndexerStatus& s)
+        {
+            ++s.scansCompleted;
+            s.scanning = false;
+        });
 }
 
 bool PresetIndexer::scanRoot (const Root& root, const std::vector<std::string>& canonicalRoots)
@@ -294,7 +310,12 @@ bool PresetIndexer::scanRoot (const Root& root, const std::vector<std::string>& 
 
             if (! bytes)
             {
-                updateStatus ([&] (IndexerStatus& s) { ++s.failed; s.lastError = "could not read " + entry.path; });
+                updateStatus (
+                    [&] (IndexerStatus& s)
+                    {
+                        ++s.failed;
+                        s.lastError = "could not read " + entry.path;
+                    });
                 continue;
             }
 
@@ -302,7 +323,12 @@ bool PresetIndexer::scanRoot (const Root& root, const std::vector<std::string>& 
 
             if (! meta)
             {
-                updateStatus ([&] (IndexerStatus& s) { ++s.failed; s.lastError = "not a preset: " + entry.path; });
+                updateStatus (
+                    [&] (IndexerStatus& s)
+                    {
+                        ++s.failed;
+                        s.lastError = "not a preset: " + entry.path;
+                    });
                 seen.erase (entry.path);
                 continue;
             }
@@ -356,9 +382,9 @@ void PresetIndexer::flushBatch (std::vector<PresetRow>& batch)
         return;
 
     std::string failure;
-    const bool written = writeTransaction ([&] {
-        return std::all_of (batch.begin(), batch.end(), [this] (const PresetRow& row) { return store.upsert (row); });
-    }, failure);
+    const bool written = writeTransaction (
+        [&] { return std::all_of (batch.begin(), batch.end(), [this] (const PresetRow& row) { return store.upsert (row); }); },
+        failure);
 
     if (written)
     {
@@ -367,7 +393,12 @@ void PresetIndexer::flushBatch (std::vector<PresetRow>& batch)
     }
     else
     {
-        updateStatus ([&] (IndexerStatus& s) { ++s.failed; s.lastError = "database write failed: " + failure; });
+        updateStatus (
+            [&] (IndexerStatus& s)
+            {
+                ++s.failed;
+                s.lastError = "database write failed: " + failure;
+            });
     }
 
     batch.clear();
@@ -379,9 +410,9 @@ void PresetIndexer::removeGone (const std::vector<std::string>& gone)
         return;
 
     std::string failure;
-    const bool removedAll = writeTransaction ([&] {
-        return std::all_of (gone.begin(), gone.end(), [this] (const std::string& path) { return store.remove (path); });
-    }, failure);
+    const bool removedAll = writeTransaction (
+        [&] { return std::all_of (gone.begin(), gone.end(), [this] (const std::string& path) { return store.remove (path); }); },
+        failure);
 
     if (removedAll)
     {
@@ -390,7 +421,12 @@ void PresetIndexer::removeGone (const std::vector<std::string>& gone)
     }
     else
     {
-        updateStatus ([&] (IndexerStatus& s) { ++s.failed; s.lastError = "database delete failed: " + failure; });
+        updateStatus (
+            [&] (IndexerStatus& s)
+            {
+                ++s.failed;
+                s.lastError = "database delete failed: " + failure;
+            });
     }
 }
 

@@ -17,29 +17,29 @@ namespace vela::db
 /** The folders an indexer keeps in step with the index. */
 struct IndexerRoots
 {
-    std::string userDir;                  ///< user preset folder; empty = none
-    std::string factoryDir;               ///< factory preset folder; empty = none
-    std::vector<std::string> extraRoots;  ///< further user folders; empty strings are ignored
+    std::string userDir;                 ///< user preset folder; empty = none
+    std::string factoryDir;              ///< factory preset folder; empty = none
+    std::vector<std::string> extraRoots; ///< further user folders; empty strings are ignored
 };
 
 /** How a scan paces itself. */
 struct IndexerOptions
 {
-    std::uint64_t batchSize = 48;  ///< rows per database transaction
-    std::int32_t pauseMs = 25;     ///< pause between two directories of a root
+    std::uint64_t batchSize = 48; ///< rows per database transaction
+    std::int32_t pauseMs = 25;    ///< pause between two directories of a root
 };
 
 /** A snapshot of the indexer's progress. Counters are cumulative over the indexer's life. */
 struct IndexerStatus
 {
     bool scanning = false;
-    std::uint64_t scansCompleted = 0;  ///< scans ended so far (finished or stopped)
-    std::uint64_t filesFound = 0;      ///< preset files met, once per path per scan
-    std::uint64_t filesRead = 0;       ///< files whose stamp differed from the index and were read
-    std::uint64_t upserted = 0;        ///< rows written by committed batches
-    std::uint64_t removed = 0;         ///< rows deleted because their file or root is gone
-    std::uint64_t failed = 0;          ///< files or batches that failed
-    std::string lastError;             ///< latest failure of the current scan; empty when none
+    std::uint64_t scansCompleted = 0; ///< scans ended so far (finished or stopped)
+    std::uint64_t filesFound = 0;     ///< preset files met, once per path per scan
+    std::uint64_t filesRead = 0;      ///< files whose stamp differed from the index and were read
+    std::uint64_t upserted = 0;       ///< rows written by committed batches
+    std::uint64_t removed = 0;        ///< rows deleted because their file or root is gone
+    std::uint64_t failed = 0;         ///< files or batches that failed
+    std::string lastError;            ///< latest failure of the current scan; empty when none
 };
 
 /** Keeps the preset index in step with the preset folders: walks every root breadth-first, reads
@@ -53,9 +53,8 @@ struct IndexerStatus
 class PresetIndexer
 {
 public:
-    PresetIndexer (PresetStore& store, std::mutex& databaseMutex, const FileSystem& fileSystem,
-                   const PresetCodec& codec, IndexerRoots roots, std::atomic<std::uint64_t>& revision,
-                   IndexerOptions options);
+    PresetIndexer (PresetStore& store, std::mutex& databaseMutex, const FileSystem& fileSystem, const PresetCodec& codec,
+                   IndexerRoots roots, std::atomic<std::uint64_t>& revision, IndexerOptions options);
     ~PresetIndexer();
 
     PresetIndexer (const PresetIndexer&) = delete;

@@ -38,8 +38,8 @@ bool isDroppedFromFileNames (char32_t c)
 
 bool isFileNameWhitespace (char32_t c)
 {
-    return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F
-        || c == 0x205F || c == 0x3000;
+    return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F
+           || c == 0x3000;
 }
 
 // Decodes one code point leniently: anything malformed gives U+FFFD and consumes one byte.
@@ -55,9 +55,21 @@ char32_t nextCodePoint (std::string_view text, std::size_t& position)
         return lead;
     }
 
-    if (lead >= 0xC0 && lead <= 0xDF)      { length = 2; value = lead & 0x1Fu; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; value = lead & 0x0Fu; }
-    else if (lead >= 0xF0 && lead <= 0xF7) { length = 4; value = lead & 0x07u; }
+    if (lead >= 0xC0 && lead <= 0xDF)
+    {
+        length = 2;
+        value = lead & 0x1Fu;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        value = lead & 0x0Fu;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF7)
+    {
+        length = 4;
+        value = lead & 0x07u;
+    }
 
     if (length == 0 || position + length > text.size())
     {
@@ -116,12 +128,11 @@ PresetLibrary::PresetLibrary (PresetLibraryConfig config, FileSystem& fileSystem
       ownedCodec (codec == nullptr ? std::make_unique<VelaPresetCodec> (configuration.extensions) : nullptr),
       codecInUse (codec != nullptr ? codec : ownedCodec.get()),
       store (database, configuration.product),
-      indexer (std::make_unique<PresetIndexer> (store, mutex, files, *codecInUse,
-                                                IndexerRoots { configuration.userDir, configuration.factoryDir,
-                                                               configuration.extraRoots },
-                                                revisionCounter, IndexerOptions { 48, 25 }))
-{
-}
+      indexer (std::make_unique<PresetIndexer> (
+          store, mutex, files, *codecInUse,
+          IndexerRoots { configuration.userDir, configuration.factoryDir, configuration.extraRoots }, revisionCounter,
+          IndexerOptions { 48, 25 }))
+{}
 
 PresetLibrary::~PresetLibrary()
 {
@@ -184,9 +195,7 @@ bool PresetLibrary::open()
 
 PresetLibrary::OpenOutcome PresetLibrary::openIndex()
 {
-    const auto failure = [this] {
-        return database.lastFailureWasCorruption() ? OpenOutcome::notAnIndex : OpenOutcome::failed;
-    };
+    const auto failure = [this] { return database.lastFailureWasCorruption() ? OpenOutcome::notAnIndex : OpenOutcome::failed; };
 
     if (! database.open (configuration.databasePath, { false, 5000, true, true }))
         return failure();
@@ -236,8 +245,8 @@ std::string PresetLibrary::moveIndexAside (std::string& error)
     if (failed)
     {
         error = failed == std::errc::permission_denied || failed == std::errc::read_only_file_system
-                  ? "its folder is not writable: " + parentOf (path)
-                  : "could not be moved aside: " + asciiLower (failed.message());
+                    ? "its folder is not writable: " + parentOf (path)
+                    : "could not be moved aside: " + asciiLower (failed.message());
         return {};
     }
 
@@ -566,7 +575,7 @@ SaveResult PresetLibrary::updateMetadata (const std::string& path, const PresetM
     }
 
     const bool indexed = transaction.begun() && (target == path || store.remove (path)) && store.upsert (row)
-                      && transaction.commit();
+                         && transaction.commit();
 
     if (! indexed)
     {

@@ -24,13 +24,13 @@ namespace vela::db
 /** What a library serves and where its files live. */
 struct PresetLibraryConfig
 {
-    std::string product;                  ///< product slug, e.g. "vela-distortion"
-    std::string pluginVersion;            ///< written into presets and the meta table
-    std::string databasePath;             ///< the index file
-    std::string userDir;                  ///< folder for user presets; empty disables saving
-    std::string factoryDir;               ///< folder for factory presets; may be empty
-    std::vector<std::string> extraRoots;  ///< further folders indexed as user presets
-    std::vector<std::string> extensions;  ///< preset file endings with dot; the first names new files
+    std::string product;                 ///< product slug, e.g. "vela-distortion"
+    std::string pluginVersion;           ///< written into presets and the meta table
+    std::string databasePath;            ///< the index file
+    std::string userDir;                 ///< folder for user presets; empty disables saving
+    std::string factoryDir;              ///< folder for factory presets; may be empty
+    std::vector<std::string> extraRoots; ///< further folders indexed as user presets
+    std::vector<std::string> extensions; ///< preset file endings with dot; the first names new files
 };
 
 /** How save and updateMetadata treat an existing file of the target name. */
@@ -42,10 +42,10 @@ struct SaveOptions
 /** Outcome of save and updateMetadata. */
 struct SaveResult
 {
-    bool success = false;    ///< the file was written, and indexed unless indexDeferred
-    std::string path;        ///< the target; set on success, with nameTaken, and when written but not indexed
-    std::string error;       ///< reason when success is false
-    bool nameTaken = false;  ///< the target existed and overwrite was false
+    bool success = false;   ///< the file was written, and indexed unless indexDeferred
+    std::string path;       ///< the target; set on success, with nameTaken, and when written but not indexed
+    std::string error;      ///< reason when success is false
+    bool nameTaken = false; ///< the target existed and overwrite was false
     /** With success: the file is written, but another process held the index's write lock, so
         the index was left as it was rather than keeping the caller waiting. A scan is requested
         and brings the index up to date; until then searches do not show the change. */

@@ -15,8 +15,7 @@ namespace vela::db
 
 namespace
 {
-constexpr std::string_view kMetaTableSql =
-    "CREATE TABLE IF NOT EXISTS vela_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)";
+constexpr std::string_view kMetaTableSql = "CREATE TABLE IF NOT EXISTS vela_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)";
 
 constexpr std::string_view kSchemaVersionKey = "presets.schema_version";
 
@@ -131,7 +130,11 @@ int codePointCount (std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++count)
     {
         const auto lead = static_cast<unsigned char> (text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
 
         if (length == 0 || i + length > text.size())
             return -1;
@@ -187,9 +190,9 @@ int bindTexts (Statement& statement, int index, const std::vector<std::string>& 
 } // namespace
 
 PresetStore::PresetStore (Database& database, std::string productSlugToUse)
-    : db (database), productSlug (std::move (productSlugToUse))
-{
-}
+    : db (database),
+      productSlug (std::move (productSlugToUse))
+{}
 
 //==============================================================================
 bool PresetStore::ensureMetaTable()
@@ -260,10 +263,8 @@ bool PresetStore::createFreshSchema (std::string_view createdByVersion)
     if (schemaVersion() == kSchemaVersion)
         return transaction.commit();
 
-    const bool created = db.exec (kCreateSchemaSql)
-                      && setMeta (kSchemaVersionKey, std::to_string (kSchemaVersion))
-                      && setMeta ("product", productSlug)
-                      && setMeta ("presets.created_by_version", createdByVersion);
+    const bool created = db.exec (kCreateSchemaSql) && setMeta (kSchemaVersionKey, std::to_string (kSchemaVersion))
+                         && setMeta ("product", productSlug) && setMeta ("presets.created_by_version", createdByVersion);
 
     return created && transaction.commit();
 }
@@ -326,18 +327,18 @@ bool PresetStore::upsert (const PresetRow& row)
     {
         auto statement = db.prepare (kUpsertSql);
         statement.bind (1, std::string_view (row.product.empty() ? productSlug : row.product))
-                 .bind (2, std::string_view (row.path))
-                 .bind (3, std::string_view (row.root))
-                 .bind (4, std::int64_t { row.isFactory ? 1 : 0 })
-                 .bind (5, std::string_view (row.name))
-                 .bind (6, std::string_view (row.author))
-                 .bind (7, std::string_view (row.pluginVersion))
-                 .bind (8, std::string_view (row.description))
-                 .bind (9, row.mtime)
-                 .bind (10, row.sizeBytes)
-                 .bind (11, std::string_view (normalizeForSearch (row.name)))
-                 .bind (12, std::string_view (normalizeForSearch (row.author)))
-                 .bind (13, std::string_view (joined (normalisedTags, " ")));
+            .bind (2, std::string_view (row.path))
+            .bind (3, std::string_view (row.root))
+            .bind (4, std::int64_t { row.isFactory ? 1 : 0 })
+            .bind (5, std::string_view (row.name))
+            .bind (6, std::string_view (row.author))
+            .bind (7, std::string_view (row.pluginVersion))
+            .bind (8, std::string_view (row.description))
+            .bind (9, row.mtime)
+            .bind (10, row.sizeBytes)
+            .bind (11, std::string_view (normalizeForSearch (row.name)))
+            .bind (12, std::string_view (normalizeForSearch (row.author)))
+            .bind (13, std::string_view (joined (normalisedTags, " ")));
 
         if (! statement.execute())
             return false;
@@ -484,9 +485,9 @@ PresetStore::MatchSql PresetStore::buildMatch (const PresetQuery& query) const
 
     const auto terms = splitAndNormalizeTerms (query.text);
     const bool useIndex = termsUseFullTextIndex (terms)
-                       && std::all_of (terms.begin(), terms.end(), [] (const std::string& term) {
-                              return codePointCount (term) >= static_cast<int> (kMinIndexedTermBytes);
-                          });
+                          && std::all_of (terms.begin(), terms.end(),
+                                          [] (const std::string& term)
+                                          { return codePointCount (term) >= static_cast<int> (kMinIndexedTermBytes); });
 
     match.from = useIndex ? "presets_fts fts JOIN presets p ON p.id = fts.rowid" : std::string (kPlainTableFrom);
     match.where = "WHERE p.product = ?";
@@ -576,9 +577,10 @@ std::vector<std::int64_t> PresetStore::gatedRankedIds (const MatchSql& match, st
 
     const auto key = searchKeyCall ("?");
     SearchPageGate gate (std::int64_t { query.limit } + std::max (query.offset, 0), termCount);
-    auto statement = db.prepare ("SELECT p.id FROM presets p WHERE "
-                                 + (conditions.empty() ? key : "CASE WHEN " + joined (conditions, " AND ") + " THEN " + key + " END")
-                                 + " IS NOT NULL " + match.orderBy + " LIMIT ? OFFSET ?");
+    auto statement = db.prepare (
+        "SELECT p.id FROM presets p WHERE "
+        + (conditions.empty() ? key : "CASE WHEN " + joined (conditions, " AND ") + " THEN " + key + " END") + " IS NOT NULL "
+        + match.orderBy + " LIMIT ? OFFSET ?");
     int index = 1;
 
     if (checksProduct)
@@ -603,7 +605,8 @@ std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
 
     // A first pass over the rows that rank before all others: when they fill the page, they are
     // the page; otherwise nothing is taken from it.
-    const auto pageIfFilledBy = [&] (const std::string& narrowing, const std::vector<std::string>& narrowingParams) {
+    const auto pageIfFilledBy = [&] (const std::string& narrowing, const std::vector<std::string>& narrowingParams)
+    {
         auto firstIds = rankedIds (match, query, narrowing, narrowingParams);
         return firstIds.size() < static_cast<std::size_t> (query.limit) ? std::vector<std::int64_t>() : firstIds;
     };
@@ -626,8 +629,8 @@ std::vector<PresetRow> PresetStore::search (const PresetQuery& query)
     // longer reach the page.
     if (ids.empty())
         ids = readsEveryRow && ! hasTags && terms.size() <= SearchPageGate::kMaxTermCount
-                ? gatedRankedIds (match, terms.size(), query)
-                : rankedIds (match, query, {}, {});
+                  ? gatedRankedIds (match, terms.size(), query)
+                  : rankedIds (match, query, {}, {});
 
     std::vector<PresetRow> rows (ids.size());
 
@@ -703,7 +706,8 @@ std::vector<TagCount> PresetStore::tagCounts (const PresetQuery& query)
 
     if (fromTagsAlone)
     {
-        std::vector<std::string> conditions (tags.size(), "t.preset_id IN (SELECT preset_id FROM preset_tags WHERE tag = ? COLLATE NOCASE)");
+        std::vector<std::string> conditions (tags.size(),
+                                             "t.preset_id IN (SELECT preset_id FROM preset_tags WHERE tag = ? COLLATE NOCASE)");
         matching = conditions.empty() ? std::string() : " WHERE " + joined (conditions, " AND ");
     }
     else

@@ -18,16 +18,16 @@ struct PresetRow
 {
     std::int64_t id = 0;
     std::string product;
-    std::string path;           ///< absolute path of the file; unique in the whole table
-    std::string root;           ///< the folder root the file was found under
+    std::string path; ///< absolute path of the file; unique in the whole table
+    std::string root; ///< the folder root the file was found under
     bool isFactory = false;
     std::string name;
     std::string author;
     std::string pluginVersion;
     std::string description;
-    std::int64_t mtime = 0;     ///< modification time in milliseconds
+    std::int64_t mtime = 0; ///< modification time in milliseconds
     std::int64_t sizeBytes = 0;
-    std::vector<std::string> tags;  ///< in case-insensitive order when read back
+    std::vector<std::string> tags; ///< in case-insensitive order when read back
 };
 
 /** Which folders a query covers. */
@@ -41,11 +41,11 @@ enum class PresetSource : std::int32_t
 /** A search or tag-count request. */
 struct PresetQuery
 {
-    std::string text;                 ///< free text, split into terms at whitespace
-    std::vector<std::string> tags;    ///< every one is required (ASCII case ignored)
+    std::string text;              ///< free text, split into terms at whitespace
+    std::vector<std::string> tags; ///< every one is required (ASCII case ignored)
     PresetSource source = PresetSource::All;
-    std::int32_t limit = 500;         ///< maximum rows of search; negative counts as 0
-    std::int32_t offset = 0;          ///< rows skipped by search; negative counts as 0
+    std::int32_t limit = 500; ///< maximum rows of search; negative counts as 0
+    std::int32_t offset = 0;  ///< rows skipped by search; negative counts as 0
 };
 
 /** A tag and the number of matching presets that carry it. */

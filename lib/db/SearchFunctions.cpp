@@ -61,10 +61,13 @@ unsigned char foldAscii (unsigned char c)
 
 bool isPlainAsciiWord (std::string_view word)
 {
-    return ! word.empty() && std::all_of (word.begin(), word.end(), [] (char c) {
-        const auto byte = static_cast<unsigned char> (c);
-        return byte != 0 && byte < 0x80 && c != '%' && c != '_';
-    });
+    return ! word.empty()
+           && std::all_of (word.begin(), word.end(),
+                           [] (char c)
+                           {
+                               const auto byte = static_cast<unsigned char> (c);
+                               return byte != 0 && byte < 0x80 && c != '%' && c != '_';
+                           });
 }
 
 // LIKE '%word%' for a plain-ASCII word, as a byte search: ASCII letters match in either case,
@@ -73,7 +76,8 @@ bool isPlainAsciiWord (std::string_view word)
 bool isLikeAsciiWord (std::string_view text, std::string_view word)
 {
     const auto first = foldAscii (static_cast<unsigned char> (word.front()));
-    const auto firstMask = static_cast<unsigned char> (first >= 'a' && first <= 'z' ? 0x20 : 0); // c | 0x20 folds only letters onto letters
+    const auto firstMask = static_cast<unsigned char> (
+        first >= 'a' && first <= 'z' ? 0x20 : 0); // c | 0x20 folds only letters onto letters
 
     for (std::size_t start = 0; start + word.size() <= text.size(); ++start)
     {
@@ -88,7 +92,8 @@ bool isLikeAsciiWord (std::string_view text, std::string_view word)
         std::size_t matched = 1;
 
         while (matched < word.size()
-               && foldAscii (static_cast<unsigned char> (text[start + matched])) == foldAscii (static_cast<unsigned char> (word[matched])))
+               && foldAscii (static_cast<unsigned char> (text[start + matched]))
+                      == foldAscii (static_cast<unsigned char> (word[matched])))
             ++matched;
 
         if (matched == word.size())
@@ -110,9 +115,9 @@ bool anyIsLikeTerm (std::string_view term, const std::array<std::string_view, 3>
     pattern.assign ("%").append (term).append ("%");
 
     // Every text from sqlite3_value_text() ends in a NUL, so its data is a C string.
-    return std::any_of (texts.begin(), texts.end(), [] (std::string_view text) {
-        return text.data() != nullptr && sqlite3_strlike (pattern.c_str(), text.data(), 0) == 0;
-    });
+    return std::any_of (texts.begin(), texts.end(),
+                        [] (std::string_view text)
+                        { return text.data() != nullptr && sqlite3_strlike (pattern.c_str(), text.data(), 0) == 0; });
 }
 
 // The terms of an encodeSearchTerms text into @p terms (views into @p encoded); false when the
@@ -205,7 +210,7 @@ bool registerSearchFunctions (sqlite3* connection)
     // Not deterministic: with a gate, the same row may give a key or NULL.
     return sqlite3_create_function_v2 (connection, "vela_search_key", 7, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
                                        searchKeyFunction, nullptr, nullptr, nullptr)
-        == SQLITE_OK;
+           == SQLITE_OK;
 }
 
 std::string encodeSearchTerms (const std::vector<std::string>& terms)
@@ -223,8 +228,7 @@ SearchPageGate::SearchPageGate (std::int64_t rowsNeeded, std::size_t termCount)
     : needed (std::max<std::int64_t> (rowsNeeded, 1)),
       countOfKey (static_cast<std::size_t> (searchKeyCount (std::clamp<std::size_t> (termCount, 1, kMaxTermCount))), 0),
       threshold (static_cast<std::int64_t> (countOfKey.size()) - 1)
-{
-}
+{}
 
 bool SearchPageGate::admit (std::int64_t key)
 {

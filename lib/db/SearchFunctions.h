@@ -61,7 +61,7 @@ public:
 private:
     std::int64_t needed;
     std::vector<std::int64_t> countOfKey;
-    std::int64_t threshold;           // once the page is filled, rows with a larger key are turned away
+    std::int64_t threshold; // once the page is filled, rows with a larger key are turned away
     std::int64_t countUpToThreshold = 0;
 };
 

@@ -28,7 +28,7 @@ std::string temporaryPathIn (const std::string& folder)
 {
     static std::atomic<unsigned long> counter { 0 };
     return (folder == "/" ? std::string() : folder) + "/.vela-" + std::to_string (static_cast<long> (::getpid())) + "-"
-         + std::to_string (counter++) + ".tmp";
+           + std::to_string (counter++) + ".tmp";
 }
 
 int syncFolder (const std::string& folder)
@@ -57,7 +57,9 @@ std::string describeErrno (int errorNumber)
 }
 
 AtomicFileWriter::AtomicFileWriter (std::string targetPath)
-    : target (std::move (targetPath)), folder (parentFolderOf (target)), temporary (temporaryPathIn (folder))
+    : target (std::move (targetPath)),
+      folder (parentFolderOf (target)),
+      temporary (temporaryPathIn (folder))
 {
     fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 

@@ -22,7 +22,11 @@ class Descriptor
 {
 public:
     explicit Descriptor (int fdToOwn) noexcept : fd (fdToOwn) {}
-    ~Descriptor() { if (fd >= 0) ::close (fd); }
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
     Descriptor (const Descriptor&) = delete;
     Descriptor& operator= (const Descriptor&) = delete;
 
@@ -42,7 +46,8 @@ ReadResult readRegularFile (const std::string& path, std::size_t maxBytes)
     if (file.get() < 0)
         return refusal (path, describeErrno (errno));
 
-    struct stat before {};
+    struct stat before
+    {};
 
     if (::fstat (file.get(), &before) != 0)
         return refusal (path, describeErrno (errno));
@@ -74,7 +79,8 @@ ReadResult readRegularFile (const std::string& path, std::size_t maxBytes)
         filled += static_cast<std::size_t> (got);
     }
 
-    struct stat after {};
+    struct stat after
+    {};
 
     if (::fstat (file.get(), &after) != 0)
         return refusal (path, describeErrno (errno));

@@ -19,15 +19,26 @@ namespace detail
 class BoundedParseContext
 {
 public:
-    BoundedParseContext (picojson::value* target, std::size_t depthsLeft)
-        : out (target), depths (depthsLeft) {}
+    BoundedParseContext (picojson::value* target, std::size_t depthsLeft) : out (target), depths (depthsLeft) {}
 
     BoundedParseContext (const BoundedParseContext&) = delete;
     BoundedParseContext& operator= (const BoundedParseContext&) = delete;
 
-    bool set_null() { *out = picojson::value(); return true; }
-    bool set_bool (bool b) { *out = picojson::value (b); return true; }
-    bool set_int64 (std::int64_t i) { *out = picojson::value (i); return true; }
+    bool set_null()
+    {
+        *out = picojson::value();
+        return true;
+    }
+    bool set_bool (bool b)
+    {
+        *out = picojson::value (b);
+        return true;
+    }
+    bool set_int64 (std::int64_t i)
+    {
+        *out = picojson::value (i);
+        return true;
+    }
 
     bool set_number (double f)
     {
@@ -53,7 +64,11 @@ public:
         return picojson::_parse (child, in);
     }
 
-    bool parse_array_stop (std::size_t) { ++depths; return true; }
+    bool parse_array_stop (std::size_t)
+    {
+        ++depths;
+        return true;
+    }
 
     bool parse_object_start() { return enterContainer (picojson::object_type); }
 
@@ -64,7 +79,11 @@ public:
         return picojson::_parse (child, in);
     }
 
-    bool parse_object_stop() { ++depths; return true; }
+    bool parse_object_stop()
+    {
+        ++depths;
+        return true;
+    }
 
 private:
     bool enterContainer (int type)

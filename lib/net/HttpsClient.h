@@ -10,7 +10,8 @@
 
 struct addrinfo;
 
-namespace vela::net {
+namespace vela::net
+{
 
 /** One HTTP request. Plain value record. */
 struct Request
@@ -51,12 +52,13 @@ struct TlsConfig
     becomes a Response with succeeded false and one of the documented error texts.
     The name lookup runs on a helper thread of its own, so neither the limit nor an abort
     waits for it; a lookup left behind finishes later by itself and frees its result. */
-Response perform(const Request& request, const TlsConfig& tls);
+Response perform (const Request& request, const TlsConfig& tls);
 
 /** The first existing file of the usual system CA bundle locations, or the empty string. */
 std::string resolveCaPath();
 
-namespace internal {
+namespace internal
+{
 
 /** The parts of an absolute URL as perform uses them. */
 struct ParsedUrl
@@ -69,17 +71,17 @@ struct ParsedUrl
 
 /** Splits a URL into scheme, host, port (80 for "http", else 443 when absent) and path
     ("/" when absent; the query stays in the path). Never fails. */
-ParsedUrl parseUrl(const std::string& url);
+ParsedUrl parseUrl (const std::string& url);
 
 /** The exact request text perform sends for the request to the parsed URL. */
-std::string buildRequestText(const Request& request, const ParsedUrl& url);
+std::string buildRequestText (const Request& request, const ParsedUrl& url);
 
 /** A name lookup with the signature of getaddrinfo. */
-using NameLookup = int (*)(const char* host, const char* port, const addrinfo* hints, addrinfo** result);
+using NameLookup = int (*) (const char* host, const char* port, const addrinfo* hints, addrinfo** result);
 
 /** Replaces getaddrinfo in perform's lookups (nullptr restores it), so that tests can make a
     lookup that blocks. Lookups already running keep the function they started with. */
-void setNameLookup(NameLookup lookup);
+void setNameLookup (NameLookup lookup);
 
 } // namespace internal
 } // namespace vela::net

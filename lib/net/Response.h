@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-namespace vela::net {
+namespace vela::net
+{
 
 /** The outcome of one HTTPS exchange. A plain value record; safe to copy between threads. */
 struct Response
@@ -18,16 +19,17 @@ struct Response
     std::string error;
 };
 
-namespace internal {
+namespace internal
+{
 
 /** Splits a raw HTTP/1.1 response into status and body, de-chunking the body when the
     headers say so. Returns false for a malformed response; status and body are then
     unspecified. Pure function, safe on any thread. */
-bool parseHttp(const std::string& raw, std::int32_t& status, std::string& body);
+bool parseHttp (const std::string& raw, std::int32_t& status, std::string& body);
 
 /** Decodes a chunked transfer-encoded body into output (which is replaced). Returns false
     when the input is malformed or ends before the zero-size chunk. Pure function. */
-bool dechunk(const std::string& input, std::string& output);
+bool dechunk (const std::string& input, std::string& output);
 
 } // namespace internal
 } // namespace vela::net

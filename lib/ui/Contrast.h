@@ -4,22 +4,22 @@
 
 namespace vela::ui
 {
-    /** The contrast every text colour drawn on a theme colour has to reach. */
-    inline constexpr float kMinimumTextContrast = 4.5f;
+/** The contrast every text colour drawn on a theme colour has to reach. */
+inline constexpr float kMinimumTextContrast = 4.5f;
 
-    /** WCAG 2.0 relative luminance of @p colour, 0..1; alpha is ignored. Pure. */
-    float relativeLuminance (juce::Colour colour);
+/** WCAG 2.0 relative luminance of @p colour, 0..1; alpha is ignored. Pure. */
+float relativeLuminance (juce::Colour colour);
 
-    /** WCAG 2.0 contrast ratio of two colours, 1..21; alpha is ignored. Pure. */
-    float contrastRatio (juce::Colour a, juce::Colour b);
+/** WCAG 2.0 contrast ratio of two colours, 1..21; alpha is ignored. Pure. */
+float contrastRatio (juce::Colour a, juce::Colour b);
 
-    /** An ink for text on @p background: the light 0xFFF5F5F7 or dark 0xFF121216 ink with the
+/** An ink for text on @p background: the light 0xFFF5F5F7 or dark 0xFF121216 ink with the
         higher contrast (light on a tie) when it reaches 4.5:1, else pure white or pure black
         (white on a tie). Pure. */
-    juce::Colour readableInk (juce::Colour background);
+juce::Colour readableInk (juce::Colour background);
 
-    /** @p foreground itself when it reaches @p minRatio against @p background; else the first
+/** @p foreground itself when it reaches @p minRatio against @p background; else the first
         lighter or darker variant (keeping hue, then with less saturation) that does, else
         readableInk (background). The foreground's alpha is kept in every result. Pure. */
-    juce::Colour ensureContrast (juce::Colour foreground, juce::Colour background, float minRatio);
+juce::Colour ensureContrast (juce::Colour foreground, juce::Colour background, float minRatio);
 } // namespace vela::ui

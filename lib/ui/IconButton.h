@@ -6,34 +6,34 @@
 
 namespace vela::ui
 {
-    /** A button that shows a single-colour icon drawn from SVG markup. Set
+/** A button that shows a single-colour icon drawn from SVG markup. Set
         juce::TextButton::buttonColourId (background) and juce::TextButton::textColourOffId (ink)
         on it. The icon drawable is rebuilt only when the ink changes. Message thread. */
-    class IconButton : public juce::Button
-    {
-    public:
-        /** @p svgMarkup is not copied: pass a string that outlives the button (a literal).
+class IconButton : public juce::Button
+{
+public:
+    /** @p svgMarkup is not copied: pass a string that outlives the button (a literal).
             With @p flatWhenIdle no background is painted unless hovered or pressed; @p padding
             is subtracted from the smaller side of the button to get the icon size. */
-        IconButton (const juce::String& name, const char* svgMarkup, bool flatWhenIdle, float padding);
+    IconButton (const juce::String& name, const char* svgMarkup, bool flatWhenIdle, float padding);
 
-    protected:
-        void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+protected:
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-    private:
-        const char* svg;
-        bool flatWhenIdle;
-        float padding;
-        juce::Colour cachedColour;
-        std::unique_ptr<juce::Drawable> cachedIcon;
+private:
+    const char* svg;
+    bool flatWhenIdle;
+    float padding;
+    juce::Colour cachedColour;
+    std::unique_ptr<juce::Drawable> cachedIcon;
 
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
-    };
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
+};
 
-    /** Draws @p icon fitted and centred into a square of side @p side centred in @p area, its
+/** Draws @p icon fitted and centred into a square of side @p side centred in @p area, its
         origin rounded to whole pixels, at full opacity. */
-    void drawIconCentred (juce::Graphics& g, juce::Drawable& icon, juce::Rectangle<float> area, int side);
+void drawIconCentred (juce::Graphics& g, juce::Drawable& icon, juce::Rectangle<float> area, int side);
 
-    /** The side of the icon square for @p area: the smaller side minus @p padding, rounded, at least 6. */
-    int iconSide (juce::Rectangle<float> area, float padding);
+/** The side of the icon square for @p area: the smaller side minus @p padding, rounded, at least 6. */
+int iconSide (juce::Rectangle<float> area, float padding);
 } // namespace vela::ui

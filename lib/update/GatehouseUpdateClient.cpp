@@ -5,15 +5,15 @@
 #include <system_error>
 #include <utility>
 
-namespace vela::ui::update {
-
-GatehouseUpdateClient::GatehouseUpdateClient(Config config, Fetcher fetcherToUse)
-    : baseUrl(std::move(config.baseUrl)),
-      productSlug(std::move(config.productSlug)),
-      currentVersionText(std::move(config.currentVersion)),
-      fetcher(std::move(fetcherToUse))
+namespace vela::ui::update
 {
-}
+
+GatehouseUpdateClient::GatehouseUpdateClient (Config config, Fetcher fetcherToUse)
+    : baseUrl (std::move (config.baseUrl)),
+      productSlug (std::move (config.productSlug)),
+      currentVersionText (std::move (config.currentVersion)),
+      fetcher (std::move (fetcherToUse))
+{}
 
 GatehouseUpdateClient::~GatehouseUpdateClient()
 {
@@ -38,77 +38,82 @@ void GatehouseUpdateClient::recheck()
 
 UpdateSnapshot GatehouseUpdateClient::snapshot() const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    return {state, versions};
+    const std::lock_guard<std::mutex> lock (mutex);
+    return { state, versions };
 }
 
-std::string GatehouseUpdateClient::currentVersion() const { return currentVersionText; }
+std::string GatehouseUpdateClient::currentVersion() const
+{
+    return currentVersionText;
+}
 
 void GatehouseUpdateClient::startCheck()
 {
     checkStarted = true;
     if (worker.joinable())
         worker.join();
-    publish(CheckState::Checking, {});
+    publish (CheckState::Checking, {});
 
     running = true;
     try
     {
-        worker = std::thread([this] {
-            runCheck();
-            running = false;
-        });
+        worker = std::thread (
+            [this]
+            {
+                runCheck();
+                running = false;
+            });
     }
     catch (const std::system_error&)
     {
         running = false;
-        publish(CheckState::Failed, {});
+        publish (CheckState::Failed, {});
     }
 }
 
-void GatehouseUpdateClient::publish(CheckState newState, std::vector<VersionInfo> newVersions)
+void GatehouseUpdateClient::publish (CheckState newState, std::vector<VersionInfo> newVersions)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    const std::lock_guard<std::mutex> lock (mutex);
     state = newState;
-    versions = std::move(newVersions);
+    versions = std::move (newVersions);
 }
 
 void GatehouseUpdateClient::runCheck()
 {
-    if (baseUrl.empty() || productSlug.empty() || !fetcher)
+    if (baseUrl.empty() || productSlug.empty() || ! fetcher)
     {
-        publish(CheckState::Failed, {});
+        publish (CheckState::Failed, {});
         return;
     }
 
     auto base = baseUrl;
-    while (!base.empty() && base.back() == '/')
+    while (! base.empty() && base.back() == '/')
         base.pop_back();
     const auto url = base + "/api/versions/" + productSlug + "/" + currentVersionText;
 
     // Nothing may escape the worker thread: a failure of any kind is a failed check.
     try
     {
-        const auto result = fetcher(url, [this] { return stopping.load(); });
+        const auto result = fetcher (url, [this] { return stopping.load(); });
         if (stopping)
             return;
-        if (!result.succeeded)
-            publish(CheckState::Failed, {});
+        if (! result.succeeded)
+            publish (CheckState::Failed, {});
         else if (result.status == 304)
-            publish(CheckState::UpToDate, {});
+            publish (CheckState::UpToDate, {});
         else if (result.status == 200)
         {
-            auto newer = decodeResponse(result.body, currentVersionText);
+            auto newer = decodeResponse (result.body, currentVersionText);
             const auto newState = newer.empty() ? CheckState::UpToDate : CheckState::UpdateAvailable;
-            publish(newState, std::move(newer));
+            publish (newState, std::move (newer));
         }
         else
-            publish(CheckState::Failed, {});
+            publish (CheckState::Failed, {});
     }
     catch (...)
     {
-        if (!stopping)
-            publish(CheckState::Failed, {});
+        if (! stopping)
+            publish (CheckState::Failed, {});
     }
 }
 

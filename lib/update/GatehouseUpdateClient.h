@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-namespace vela::ui::update {
+namespace vela::ui::update
+{
 
 /** The update client over HTTPS and JSON. It asks "<baseUrl>/api/versions/<slug>/<version>"
     on a worker thread of its own, one check at a time, and keeps the newer versions for the
@@ -30,14 +31,14 @@ public:
     };
 
     /** Does not start a check; fetcher runs on the worker thread. */
-    GatehouseUpdateClient(Config config, Fetcher fetcher);
+    GatehouseUpdateClient (Config config, Fetcher fetcher);
 
     /** Asks a running check to stop (the fetch ends within about 250 ms), joins the worker
         and frees everything. A check stopped this way publishes nothing. */
     ~GatehouseUpdateClient() override;
 
-    GatehouseUpdateClient(const GatehouseUpdateClient&) = delete;
-    GatehouseUpdateClient& operator=(const GatehouseUpdateClient&) = delete;
+    GatehouseUpdateClient (const GatehouseUpdateClient&) = delete;
+    GatehouseUpdateClient& operator= (const GatehouseUpdateClient&) = delete;
 
     void checkOnce() override;
     void recheck() override;
@@ -46,7 +47,7 @@ public:
 
 private:
     void startCheck();
-    void publish(CheckState newState, std::vector<VersionInfo> newVersions);
+    void publish (CheckState newState, std::vector<VersionInfo> newVersions);
     void runCheck();
 
     const std::string baseUrl;
@@ -58,8 +59,8 @@ private:
     CheckState state = CheckState::Idle;
     std::vector<VersionInfo> versions;
     bool checkStarted = false;
-    std::atomic<bool> running {false};
-    std::atomic<bool> stopping {false};
+    std::atomic<bool> running { false };
+    std::atomic<bool> stopping { false };
     std::thread worker;
 };
 

@@ -2,13 +2,18 @@
 
 #include "net/HttpsClient.h"
 
-namespace vela::ui::update {
-
-Fetcher makeNetFetcher() { return makeNetFetcher(std::string()); }
-
-Fetcher makeNetFetcher(const std::string& caCertPath)
+namespace vela::ui::update
 {
-    return [caCertPath](const std::string& url, const std::function<bool()>& shouldAbort) {
+
+Fetcher makeNetFetcher()
+{
+    return makeNetFetcher (std::string());
+}
+
+Fetcher makeNetFetcher (const std::string& caCertPath)
+{
+    return [caCertPath] (const std::string& url, const std::function<bool()>& shouldAbort)
+    {
         net::Request request;
         request.method = "GET";
         request.url = url;
@@ -20,12 +25,12 @@ Fetcher makeNetFetcher(const std::string& caCertPath)
         tls.ioTimeoutSeconds = 15;
         tls.shouldAbort = shouldAbort;
 
-        auto response = net::perform(request, tls);
+        auto response = net::perform (request, tls);
         FetchResult result;
         result.succeeded = response.succeeded;
         result.status = response.status;
-        result.body = std::move(response.body);
-        result.error = std::move(response.error);
+        result.body = std::move (response.body);
+        result.error = std::move (response.error);
         return result;
     };
 }

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace vela::ui::update {
+namespace vela::ui::update
+{
 
 /** Where the update check stands. */
 enum class CheckState : std::int32_t
@@ -67,7 +68,7 @@ public:
     virtual std::string load() = 0;
 
     /** Replaces the skipped version; a failed write is silently lost. */
-    virtual void save(const std::string& version) = 0;
+    virtual void save (const std::string& version) = 0;
 };
 
 } // namespace vela::ui::update

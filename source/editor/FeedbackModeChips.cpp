@@ -4,9 +4,9 @@
 
 namespace
 {
-    constexpr int kHitLeft = 4;
-    constexpr int kHitRight = 3;
-    constexpr float kDimmedAlpha = 0.55f;
+constexpr int kHitLeft = 4;
+constexpr int kHitRight = 3;
+constexpr float kDimmedAlpha = 0.55f;
 } // namespace
 
 FeedbackModeChips::FeedbackModeChips() = default;

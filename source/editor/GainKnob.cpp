@@ -4,8 +4,8 @@
 
 namespace
 {
-    constexpr int kCaptionHeight = 12;
-    constexpr int kBubbleTimeoutMs = 2000;
+constexpr int kCaptionHeight = 12;
+constexpr int kBubbleTimeoutMs = 2000;
 } // namespace
 
 void GainKnob::Look::drawBubble (juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>&,
@@ -38,8 +38,8 @@ void GainKnob::Look::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
     if (outerRadius > 0.0f)
     {
         juce::Path arc;
-        arc.addCentredArc (centre.x, centre.y, outerRadius, outerRadius, 0.0f,
-                           juce::jmin (angle, origin), juce::jmax (angle, origin), true);
+        arc.addCentredArc (centre.x, centre.y, outerRadius, outerRadius, 0.0f, juce::jmin (angle, origin),
+                           juce::jmax (angle, origin), true);
         g.setColour (colour);
         g.strokePath (arc, juce::PathStrokeType (2.0f));
     }

@@ -39,8 +39,8 @@ public:
         /** Gives the bubble no effect (no shadow). The framework offers no such hook, so the
             knob calls it on its bubble when a drag starts. */
         void setComponentEffectForBubbleComponent (juce::BubbleComponent&);
-        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
+                               float rotaryEndAngle, juce::Slider&) override;
         juce::Font getSliderPopupFont (juce::Slider&) override;
     };
 

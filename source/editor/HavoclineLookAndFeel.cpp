@@ -8,15 +8,15 @@
 
 namespace
 {
-    const juce::Colour kTrack { 0xFFCCCCCC };
-    const juce::Colour kFace { 0xFFF8F5F0 };
-    const juce::Colour kResizerActive { 0xFFFF006E };
-    const juce::Colour kResizerIdle { 0xFF666666 };
+const juce::Colour kTrack { 0xFFCCCCCC };
+const juce::Colour kFace { 0xFFF8F5F0 };
+const juce::Colour kResizerActive { 0xFFFF006E };
+const juce::Colour kResizerIdle { 0xFF666666 };
 
-    constexpr std::array<juce::uint32, HavoclineLookAndFeel::kBasePaletteSize> kInitialBasePalette {
-        0xFF141414, 0xFF1E1E1E, 0xFF252525, 0xFF383838, 0xFFFF006E, 0xFF7A0034,
-        0xFFFFFFFF, 0xFFCCCCCC, 0xFF888888, 0xFF000000, 0xFFFF6666, 0xFF111111,
-    };
+constexpr std::array<juce::uint32, HavoclineLookAndFeel::kBasePaletteSize> kInitialBasePalette {
+    0xFF141414, 0xFF1E1E1E, 0xFF252525, 0xFF383838, 0xFFFF006E, 0xFF7A0034,
+    0xFFFFFFFF, 0xFFCCCCCC, 0xFF888888, 0xFF000000, 0xFFFF6666, 0xFF111111,
+};
 } // namespace
 
 HavoclineLookAndFeel::HavoclineLookAndFeel()
@@ -57,8 +57,8 @@ void HavoclineLookAndFeel::setBasePalette (const HavoclineTheme& theme)
         setColour (basePaletteColourId (entry), palette[static_cast<size_t> (entry)]);
 }
 
-void HavoclineLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                                 bool, bool shouldDrawButtonAsDown)
+void HavoclineLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool,
+                                                 bool shouldDrawButtonAsDown)
 {
     auto fill = button.findColour (juce::TextButton::buttonColourId);
     if (shouldDrawButtonAsDown)

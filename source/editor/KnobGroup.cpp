@@ -6,19 +6,21 @@
 
 namespace
 {
-    constexpr int kHeaderHeight = 30;
-    constexpr int kHeaderlessMargin = 6;
-    constexpr int kHeaderStripHeight = 24;
-    constexpr int kColumnWidth = 48;
-    constexpr int kHeaderPressLimit = 24;
-    constexpr int kDragCursorLimit = 25;
-    constexpr float kBypassedAlpha = 0.4f;
+constexpr int kHeaderHeight = 30;
+constexpr int kHeaderlessMargin = 6;
+constexpr int kHeaderStripHeight = 24;
+constexpr int kColumnWidth = 48;
+constexpr int kHeaderPressLimit = 24;
+constexpr int kDragCursorLimit = 25;
+constexpr float kBypassedAlpha = 0.4f;
 } // namespace
 
-KnobGroup::KnobGroup (const juce::String& groupTitle, std::vector<KnobSpec> knobSpecs,
-                      juce::AudioProcessorValueTreeState& tree, juce::Colour accentColour,
-                      const juce::String& powerId)
-    : state (tree), specs (std::move (knobSpecs)), powerParamId (powerId), accent (accentColour),
+KnobGroup::KnobGroup (const juce::String& groupTitle, std::vector<KnobSpec> knobSpecs, juce::AudioProcessorValueTreeState& tree,
+                      juce::Colour accentColour, const juce::String& powerId)
+    : state (tree),
+      specs (std::move (knobSpecs)),
+      powerParamId (powerId),
+      accent (accentColour),
       title (groupTitle.toUpperCase())
 {
     for (const auto& spec : specs)
@@ -111,7 +113,8 @@ void KnobGroup::setAccentColour (juce::Colour newAccent)
                                           + 0.691f * ink.getFloatGreen() * ink.getFloatGreen()
                                           + 0.068f * ink.getFloatBlue() * ink.getFloatBlue());
         valueLabel.setColour (juce::Label::backgroundWhenEditingColourId, ink);
-        valueLabel.setColour (juce::Label::textWhenEditingColourId, perceived >= 0.5f ? juce::Colours::black : juce::Colours::white);
+        valueLabel.setColour (juce::Label::textWhenEditingColourId,
+                              perceived >= 0.5f ? juce::Colours::black : juce::Colours::white);
         valueLabel.setColour (juce::Label::outlineWhenEditingColourId, accent);
         knob->repaint();
     }

@@ -4,13 +4,13 @@
 
 namespace
 {
-    constexpr int kCaptionHeight = 14;
-    constexpr int kValueHeight = 14;
-    const juce::Colour kValueTextColour { 0xFF888888 };
+constexpr int kCaptionHeight = 14;
+constexpr int kValueHeight = 14;
+const juce::Colour kValueTextColour { 0xFF888888 };
 } // namespace
 
-LabelledKnob::LabelledKnob (const juce::String& label, juce::AudioProcessorValueTreeState& tree,
-                            const juce::String& paramId, juce::Colour accent)
+LabelledKnob::LabelledKnob (const juce::String& label, juce::AudioProcessorValueTreeState& tree, const juce::String& paramId,
+                            juce::Colour accent)
     : state (tree)
 {
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);

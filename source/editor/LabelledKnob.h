@@ -12,8 +12,8 @@ class LabelledKnob : public juce::Component
 {
 public:
     /** @p state must outlive the fader. The caption is shown upper-cased in @p accent. */
-    LabelledKnob (const juce::String& label, juce::AudioProcessorValueTreeState& state,
-                  const juce::String& paramId, juce::Colour accent);
+    LabelledKnob (const juce::String& label, juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
+                  juce::Colour accent);
     ~LabelledKnob() override;
 
     /** Binds the fader to @p paramId (a full identifier, band suffix included), refreshing the

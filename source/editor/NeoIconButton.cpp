@@ -4,10 +4,11 @@
 #include "ui/Icons.h"
 
 NeoIconButton::NeoIconButton (const juce::String& name, const juce::String& iconSvg, float iconPadding)
-    : juce::Button (name), svg (iconSvg), padding (iconPadding),
+    : juce::Button (name),
+      svg (iconSvg),
+      padding (iconPadding),
       pop (std::make_unique<vela::ui::ButtonPopAnimation> (*this))
-{
-}
+{}
 
 NeoIconButton::~NeoIconButton()
 {
@@ -25,8 +26,8 @@ void NeoIconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     look.drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId), highlighted, down);
 
     const auto hover = vela::ui::NeoLookAndFeel::hoverAmount (*this);
-    const auto ink = findColour (juce::TextButton::textColourOffId)
-                         .interpolatedWith (findColour (juce::TextButton::textColourOnId), hover);
+    const auto ink =
+        findColour (juce::TextButton::textColourOffId).interpolatedWith (findColour (juce::TextButton::textColourOnId), hover);
 
     if (cachedIcon == nullptr || ink != cachedColour)
     {

@@ -8,13 +8,13 @@
 
 namespace
 {
-    using vela::ui::ensureContrast;
-    using vela::ui::kMinimumTextContrast;
+using vela::ui::ensureContrast;
+using vela::ui::kMinimumTextContrast;
 
-    juce::Colour readableOn (juce::Colour colour, juce::Colour surface)
-    {
-        return ensureContrast (colour, surface, kMinimumTextContrast);
-    }
+juce::Colour readableOn (juce::Colour colour, juce::Colour surface)
+{
+    return ensureContrast (colour, surface, kMinimumTextContrast);
+}
 } // namespace
 
 ThemeInks ThemeInks::of (const HavoclineTheme& theme)
@@ -27,7 +27,7 @@ ThemeInks ThemeInks::of (const HavoclineTheme& theme)
     inks.secondaryText = readableOn (juce::Colour (0xFF888888), surface);
     inks.errorText = readableOn (juce::Colour (0xFFCC2200), surface);
 
-    const std::array<juce::Colour, 7> sources { theme.accent, theme.accentDist, theme.accentWave, theme.accentPedal,
+    const std::array<juce::Colour, 7> sources { theme.accent,    theme.accentDist, theme.accentWave, theme.accentPedal,
                                                 theme.accentSRR, theme.accentBits, theme.accentClip };
     for (size_t i = 0; i < sources.size(); ++i)
         inks.gradient[i] = readableOn (sources[i], surface);
@@ -48,7 +48,7 @@ std::vector<ContrastEntry> themeContrastReport (const HavoclineTheme& theme)
         { "error text (base palette 10)", inks.errorText, surface },
     };
 
-    static constexpr std::array<const char*, 7> gradientNames { "accent", "accentDist", "accentWave", "accentPedal",
+    static constexpr std::array<const char*, 7> gradientNames { "accent",    "accentDist", "accentWave", "accentPedal",
                                                                 "accentSRR", "accentBits", "accentClip" };
     for (size_t i = 0; i < gradientNames.size(); ++i)
         entries.push_back ({ juce::String ("logo and wordmark gradient (") + gradientNames[i] + ")", inks.gradient[i], surface });

@@ -13,7 +13,10 @@ float loadOr (const std::atomic<float>* value, float fallback) noexcept
     return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
 }
 
-bool isOn (const std::atomic<float>* value) noexcept { return value->load (std::memory_order_relaxed) >= 0.5f; }
+bool isOn (const std::atomic<float>* value) noexcept
+{
+    return value->load (std::memory_order_relaxed) >= 0.5f;
+}
 
 /** Sample @p n of the first one or two channels as a stereo frame; a missing right channel reads zero. */
 template <int numChannels>

@@ -24,14 +24,18 @@ float switchLevel (const std::atomic<float>* value) noexcept
 
 /** The base identifier of each smoothed value's parameter, in smoother order. */
 const std::array<const char*, 25> kSmoothedParameterIDs {
-    ParameterIDs::distortionMix,     ParameterIDs::bits,              ParameterIDs::bitcrushMix,
-    ParameterIDs::sampleRateReduction, ParameterIDs::sampleRateReduceMix, ParameterIDs::wavefoldGain,
-    ParameterIDs::wavefoldOffset,    ParameterIDs::wavefoldSymmetry,  ParameterIDs::wavefoldMix,
-    ParameterIDs::softClipDrive,     ParameterIDs::hardClipGain,      ParameterIDs::clipperMix,
-    ParameterIDs::feedbackGain,      ParameterIDs::feedbackTime,      ParameterIDs::bandInputGain,
-    ParameterIDs::bandOutputGain,    ParameterIDs::pedalBlend,        ParameterIDs::pedalDrive,
-    ParameterIDs::pedalTone,         ParameterIDs::pedalMix,          ParameterIDs::bitcrusherEnabled,
-    ParameterIDs::sampleRateEnabled, ParameterIDs::wavefolderEnabled, ParameterIDs::clipperEnabled,
+    ParameterIDs::distortionMix,       ParameterIDs::bits,
+    ParameterIDs::bitcrushMix,         ParameterIDs::sampleRateReduction,
+    ParameterIDs::sampleRateReduceMix, ParameterIDs::wavefoldGain,
+    ParameterIDs::wavefoldOffset,      ParameterIDs::wavefoldSymmetry,
+    ParameterIDs::wavefoldMix,         ParameterIDs::softClipDrive,
+    ParameterIDs::hardClipGain,        ParameterIDs::clipperMix,
+    ParameterIDs::feedbackGain,        ParameterIDs::feedbackTime,
+    ParameterIDs::bandInputGain,       ParameterIDs::bandOutputGain,
+    ParameterIDs::pedalBlend,          ParameterIDs::pedalDrive,
+    ParameterIDs::pedalTone,           ParameterIDs::pedalMix,
+    ParameterIDs::bitcrusherEnabled,   ParameterIDs::sampleRateEnabled,
+    ParameterIDs::wavefolderEnabled,   ParameterIDs::clipperEnabled,
     ParameterIDs::pedalEnabled,
 };
 } // namespace
@@ -299,8 +303,8 @@ void DistortionProcessor::processSteadyBlock (float* leftSamples, float* rightSa
     {
         const int length = std::min (runLength, numSamples - start);
         for (int index = 0; index < length; ++index)
-            run[(size_t) index] = lanes::Stereo { leftSamples[start + index], rightSamples != nullptr ? rightSamples[start + index] : 0.0f,
-                                                  0.0f, 0.0f };
+            run[(size_t) index] = lanes::Stereo { leftSamples[start + index],
+                                                  rightSamples != nullptr ? rightSamples[start + index] : 0.0f, 0.0f, 0.0f };
 
         if (rightSamples != nullptr)
         {
@@ -326,7 +330,8 @@ void DistortionProcessor::processSteadyBlock (float* leftSamples, float* rightSa
     }
 }
 
-lanes::Stereo DistortionProcessor::removeDc (lanes::Stereo y, lanes::Stereo& previousInput, lanes::Stereo& previousOutput) const noexcept
+lanes::Stereo DistortionProcessor::removeDc (lanes::Stereo y, lanes::Stereo& previousInput,
+                                             lanes::Stereo& previousOutput) const noexcept
 {
     // out = y - previous y + coefficient x previous out, per channel.
     const auto out = y - previousInput + dcCoefficient * previousOutput;

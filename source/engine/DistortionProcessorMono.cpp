@@ -152,7 +152,8 @@ void DistortionEngine<Sample>::processBlockFirstLane (Sample* samples, int numSa
 }
 
 template <typename Sample>
-inline Sample DistortionEngine<Sample>::withGatedFeedback (Sample xi, Sample delayed, Sample& envelope, Sample& gate) const noexcept
+inline Sample DistortionEngine<Sample>::withGatedFeedback (Sample xi, Sample delayed, Sample& envelope,
+                                                           Sample& gate) const noexcept
 {
     envelope = lanes::maximum (envelope * envelopeDecay, lanes::abs (xi));
     const Sample gateTarget = select (splat<Sample> (kEnvelopeThreshold) < envelope, splat<Sample> (1.0f), splat<Sample> (0.0f));
@@ -173,7 +174,8 @@ Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
     if (mix <= 0.0f)
         return xi * outputGain;
 
-    const Sample delayed = feedbackGain > 0.0f && ! delayLines[0].empty() ? readDelayLines (feedbackReadPosition(), 0) : splat<Sample> (0.0f);
+    const Sample delayed = feedbackGain > 0.0f && ! delayLines[0].empty() ? readDelayLines (feedbackReadPosition(), 0)
+                                                                          : splat<Sample> (0.0f);
 
     Sample s = withGatedFeedback (xi, delayed, state.envelope, state.gate);
 
@@ -466,8 +468,10 @@ void DistortionEngine<Sample>::setSection (Section section, const Coefficients& 
         {
             const auto& saturation = sections[kSectionPairs[pair].saturation];
             const auto& clipping = sections[kSectionPairs[pair].clipping];
-            pairedSections[pair] = { lanes::pairFrames (saturation.b0, clipping.b0), lanes::pairFrames (saturation.b1, clipping.b1),
-                                     lanes::pairFrames (saturation.b2, clipping.b2), lanes::pairFrames (saturation.a1, clipping.a1),
+            pairedSections[pair] = { lanes::pairFrames (saturation.b0, clipping.b0),
+                                     lanes::pairFrames (saturation.b1, clipping.b1),
+                                     lanes::pairFrames (saturation.b2, clipping.b2),
+                                     lanes::pairFrames (saturation.a1, clipping.a1),
                                      lanes::pairFrames (saturation.a2, clipping.a2) };
         }
     }
@@ -588,21 +592,21 @@ void DistortionEngine<Sample>::updateToneShelves (float tone) noexcept
         const float a = std::pow (10.0f, gainDb / 40.0f);
         const float twoRootAAlpha = 2.0f * std::sqrt (a) * alpha;
         const float a0 = (a + 1.0f) - (a - 1.0f) * cosW0 + twoRootAAlpha;
-        setSection (toneHighShelf, { a * ((a + 1.0f) + (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
-                                        -2.0f * a * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0,
-                                        a * ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0,
-                                        2.0f * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0,
-                                        ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 });
+        setSection (toneHighShelf,
+                    { a * ((a + 1.0f) + (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
+                      -2.0f * a * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0,
+                      a * ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0, 2.0f * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0,
+                      ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 });
     }
     {
         const float a = std::pow (10.0f, -gainDb / 40.0f);
         const float twoRootAAlpha = 2.0f * std::sqrt (a) * alpha;
         const float a0 = (a + 1.0f) + (a - 1.0f) * cosW0 + twoRootAAlpha;
-        setSection (toneLowShelf, { a * ((a + 1.0f) - (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
-                                       2.0f * a * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0,
-                                       a * ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0,
-                                       -2.0f * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0,
-                                       ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 });
+        setSection (toneLowShelf,
+                    { a * ((a + 1.0f) - (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
+                      2.0f * a * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0,
+                      a * ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0, -2.0f * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0,
+                      ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 });
     }
 }
 
@@ -682,7 +686,8 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
         const lanes::Mask<Sample> saturationLanes { -1, -1, 0, 0 };
         const Sample lowPassed = pairedSection (2, select (saturationLanes, saturated, clipped));
         const Sample shelved = section (toneLowShelf, section (toneHighShelf, lowPassed));
-        channels.slewOutput += lanes::clamp (lowPassed - channels.slewOutput, splat<Sample> (-slewLimit), splat<Sample> (slewLimit));
+        channels.slewOutput += lanes::clamp (lowPassed - channels.slewOutput, splat<Sample> (-slewLimit),
+                                             splat<Sample> (slewLimit));
 
         const Sample effect = (1.0f - pedalBlend) * lanes::swapHalves (channels.slewOutput) + pedalBlend * shelved;
         return (1.0f - pedalMix) * s + pedalMix * effect;

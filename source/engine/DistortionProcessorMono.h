@@ -168,9 +168,9 @@ private:
     {
         Section saturation, clipping;
     };
-    static constexpr std::array<SectionPair, 3> kSectionPairs { { { inputHighPass, opAmpHighPass },
-                                                                  { preClipHighPass, driveLowPass },
-                                                                  { postClipLowPass, toneLowPass } } };
+    static constexpr std::array<SectionPair, 3> kSectionPairs {
+        { { inputHighPass, opAmpHighPass }, { preClipHighPass, driveLowPass }, { postClipLowPass, toneLowPass } }
+    };
 
     /** Everything that differs between channels, one lane per channel. Only Sample members, so
         that a lane can be kept as it was (processFirstLane). */

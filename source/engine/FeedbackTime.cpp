@@ -27,8 +27,7 @@ float feedback::resolveDelayMs (const TimeInputs& inputs) noexcept
     if (inputs.mode == static_cast<int> (Mode::Tempo))
     {
         const int division = std::clamp (inputs.division, 0, static_cast<int> (kDivisions.size()) - 1);
-        const float beatMs = inputs.tempoBpm > 0.0 ? static_cast<float> (60000.0 / inputs.tempoBpm)
-                                                   : kMsPerBeatWithoutTempo;
+        const float beatMs = inputs.tempoBpm > 0.0 ? static_cast<float> (60000.0 / inputs.tempoBpm) : kMsPerBeatWithoutTempo;
         return limitMs (beatMs * kDivisions[static_cast<size_t> (division)].beats);
     }
 

@@ -20,12 +20,12 @@ enum class Mode
 /** Everything the delay time depends on, with the values used when a parameter is unavailable. */
 struct TimeInputs
 {
-    int mode = 0;             ///< "distortion_feedback_mode", rounded
-    int division = 10;        ///< "distortion_feedback_division", rounded ("1/8")
-    int note = 57;            ///< "distortion_feedback_note", rounded ("A4")
+    int mode = 0;               ///< "distortion_feedback_mode", rounded
+    int division = 10;          ///< "distortion_feedback_division", rounded ("1/8")
+    int note = 57;              ///< "distortion_feedback_note", rounded ("A4")
     float frequencyHz = 440.0f; ///< "distortion_feedback_hz"
-    float timeMs = 2.0f;      ///< "distortion_feedback_time"
-    double tempoBpm = 120.0;  ///< host tempo; 120 BPM is assumed when it is not positive
+    float timeMs = 2.0f;        ///< "distortion_feedback_time"
+    double tempoBpm = 120.0;    ///< host tempo; 120 BPM is assumed when it is not positive
 };
 
 /** The feedback delay time in ms for @p inputs. Pure; the band chain and the transfer canvas both

@@ -36,8 +36,7 @@ HavoclineProcessor::HavoclineProcessor (EditorFactory factory)
       inputGainDb (rawValue (parameters, ParameterIDs::inputGain)),
       outputGainDb (rawValue (parameters, ParameterIDs::outputGain)),
       globalMix (rawValue (parameters, ParameterIDs::globalMix))
-{
-}
+{}
 
 HavoclineProcessor::~HavoclineProcessor() = default;
 
@@ -59,18 +58,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout HavoclineProcessor::createPa
                                                                 "High Band Active", false));
 
     const juce::NormalisableRange<float> gainRange { -60.0f, 24.0f, 0.1f, 1.0f };
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::inputGain, 1 },
-                                                                 "Input Gain", gainRange, 0.0f, gainAttributes()));
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::outputGain, 1 },
-                                                                 "Output Gain", gainRange, 0.0f, gainAttributes()));
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::inputGain, 1 }, "Input Gain",
+                                                                 gainRange, 0.0f, gainAttributes()));
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::outputGain, 1 }, "Output Gain",
+                                                                 gainRange, 0.0f, gainAttributes()));
 
     for (auto band : { Band::Mid, Band::Low, Band::High })
         addFeedbackTimeModeParameters (list, band);
 
     list.push_back (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { ParameterIDs::globalMix, 3 },
-        "Mix",
-        juce::NormalisableRange<float> { 0.0f, 1.0f, 0.001f, 1.0f },
+        juce::ParameterID { ParameterIDs::globalMix, 3 }, "Mix", juce::NormalisableRange<float> { 0.0f, 1.0f, 0.001f, 1.0f },
         1.0f,
         juce::AudioParameterFloatAttributes()
             .withLabel ("%")
@@ -81,7 +78,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout HavoclineProcessor::createPa
 }
 
 //==============================================================================
-const juce::String HavoclineProcessor::getName() const { return VELA_PRODUCT_NAME; }
+const juce::String HavoclineProcessor::getName() const
+{
+    return VELA_PRODUCT_NAME;
+}
 
 float HavoclineProcessor::decibelsToGain (float decibels) noexcept
 {
@@ -103,7 +103,10 @@ void HavoclineProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     dryBuffer.setSize (2, juce::jmax (1, samplesPerBlock));
 }
 
-void HavoclineProcessor::releaseResources() { bandStage.reset(); }
+void HavoclineProcessor::releaseResources()
+{
+    bandStage.reset();
+}
 
 bool HavoclineProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -189,22 +192,46 @@ void HavoclineProcessor::requestOrder (Band band, const ModuleOrder& order) noex
 }
 
 //==============================================================================
-double HavoclineProcessor::getTailLengthSeconds() const { return 0.0; }
-bool HavoclineProcessor::acceptsMidi() const { return false; }
-bool HavoclineProcessor::producesMidi() const { return false; }
-bool HavoclineProcessor::isMidiEffect() const { return false; }
+double HavoclineProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool HavoclineProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool HavoclineProcessor::producesMidi() const
+{
+    return false;
+}
+bool HavoclineProcessor::isMidiEffect() const
+{
+    return false;
+}
 
 juce::AudioProcessorEditor* HavoclineProcessor::createEditor()
 {
     return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
-bool HavoclineProcessor::hasEditor() const { return editorFactory != nullptr; }
+bool HavoclineProcessor::hasEditor() const
+{
+    return editorFactory != nullptr;
+}
 
-int HavoclineProcessor::getNumPrograms() { return 1; }
-int HavoclineProcessor::getCurrentProgram() { return 0; }
+int HavoclineProcessor::getNumPrograms()
+{
+    return 1;
+}
+int HavoclineProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void HavoclineProcessor::setCurrentProgram (int) {}
-const juce::String HavoclineProcessor::getProgramName (int) { return "Default"; }
+const juce::String HavoclineProcessor::getProgramName (int)
+{
+    return "Default";
+}
 void HavoclineProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================
@@ -232,10 +259,10 @@ void HavoclineProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             if (mentioned.count (ranged->paramID) == 0)
-                decoded->tree.appendChild (juce::ValueTree ("PARAM",
-                                                            { { "id", ranged->paramID },
-                                                              { "value", ranged->convertFrom0to1 (ranged->getDefaultValue()) } }),
-                                           nullptr);
+                decoded->tree.appendChild (
+                    juce::ValueTree (
+                        "PARAM", { { "id", ranged->paramID }, { "value", ranged->convertFrom0to1 (ranged->getDefaultValue()) } }),
+                    nullptr);
 
     parameters.replaceState (decoded->tree);
     selectedBand.store (decoded->extras.selectedBand);

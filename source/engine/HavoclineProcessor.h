@@ -24,7 +24,7 @@ class HavoclineProcessor : public juce::AudioProcessor
 {
 public:
     /** Creates the editor for a processor; supplied by the plug-in wrapper, which links the editor. */
-    using EditorFactory = std::function<juce::AudioProcessorEditor* (HavoclineProcessor&)>;
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(HavoclineProcessor&)>;
 
     /** Capacity of each analysis queue, in samples. */
     static constexpr int kAnalysisFifoSize = 4096;

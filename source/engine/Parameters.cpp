@@ -41,11 +41,14 @@ const std::array<FloatSpec, 20> kBandFloats { {
     { ParameterIDs::distortionMix, "Mix", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::mix, TextKind::frameworkDefault },
     { ParameterIDs::bits, "Bits", 3.0f, 16.0f, 1.0f, 2.0f, Defaults::bits, TextKind::frameworkDefault },
     { ParameterIDs::bitcrushMix, "Bits Mix", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::bitcrushMix, TextKind::frameworkDefault },
-    { ParameterIDs::sampleRateReduction, "SRR", 1.0f, 64.0f, 1.0f, 0.3f, Defaults::sampleRateReduction, TextKind::frameworkDefault },
-    { ParameterIDs::sampleRateReduceMix, "SRR Mix", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::sampleRateReduceMix, TextKind::frameworkDefault },
+    { ParameterIDs::sampleRateReduction, "SRR", 1.0f, 64.0f, 1.0f, 0.3f, Defaults::sampleRateReduction,
+      TextKind::frameworkDefault },
+    { ParameterIDs::sampleRateReduceMix, "SRR Mix", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::sampleRateReduceMix,
+      TextKind::frameworkDefault },
     { ParameterIDs::wavefoldGain, "Fold Gain", 1.0f, 20.0f, 0.0f, 0.33f, Defaults::wavefoldGain, TextKind::frameworkDefault },
     { ParameterIDs::wavefoldOffset, "Fold X-Y", -1.0f, 1.0f, 0.0f, 1.0f, Defaults::wavefoldOffset, TextKind::frameworkDefault },
-    { ParameterIDs::wavefoldSymmetry, "Fold Asym.", -1.0f, 1.0f, 0.0f, 1.0f, Defaults::wavefoldSymmetry, TextKind::frameworkDefault },
+    { ParameterIDs::wavefoldSymmetry, "Fold Asym.", -1.0f, 1.0f, 0.0f, 1.0f, Defaults::wavefoldSymmetry,
+      TextKind::frameworkDefault },
     { ParameterIDs::wavefoldMix, "Fold Mix", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::wavefoldMix, TextKind::frameworkDefault },
     { ParameterIDs::hardClipGain, "H. Clip", 1.0f, 10.0f, 0.0f, 0.33f, Defaults::hardClipGain, TextKind::frameworkDefault },
     { ParameterIDs::softClipDrive, "S. Clip", 1.0f, 10.0f, 0.0f, 0.33f, Defaults::softClipDrive, TextKind::frameworkDefault },
@@ -91,14 +94,11 @@ juce::AudioParameterFloatAttributes attributesFor (TextKind kind)
 {
     switch (kind)
     {
-        case TextKind::gain:
-            return gainAttributes();
+        case TextKind::gain: return gainAttributes();
         case TextKind::oneDecimal:
-            return juce::AudioParameterFloatAttributes()
-                .withLabel ("ms")
-                .withStringFromValueFunction ([] (float value, int) { return parameterText::oneDecimal (value); });
-        case TextKind::frameworkDefault:
-            break;
+            return juce::AudioParameterFloatAttributes().withLabel ("ms").withStringFromValueFunction (
+                [] (float value, int) { return parameterText::oneDecimal (value); });
+        case TextKind::frameworkDefault: break;
     }
     return {};
 }
@@ -106,27 +106,22 @@ juce::AudioParameterFloatAttributes attributesFor (TextKind kind)
 std::unique_ptr<juce::RangedAudioParameter> makeFloat (const FloatSpec& spec, Band band)
 {
     return std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { bandedID (spec.id, band), 1 },
-        bandedName (spec.name, band),
-        juce::NormalisableRange<float> { spec.start, spec.end, spec.interval, spec.skew },
-        spec.defaultValue,
+        juce::ParameterID { bandedID (spec.id, band), 1 }, bandedName (spec.name, band),
+        juce::NormalisableRange<float> { spec.start, spec.end, spec.interval, spec.skew }, spec.defaultValue,
         attributesFor (spec.text));
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeChoice (const char* id, const char* name, Band band,
-                                                         const juce::StringArray& choices, int defaultIndex,
-                                                         bool parseIgnoringCase)
+                                                        const juce::StringArray& choices, int defaultIndex,
+                                                        bool parseIgnoringCase)
 {
     auto attributes = juce::AudioParameterChoiceAttributes();
     if (parseIgnoringCase)
         attributes = attributes.withValueFromStringFunction ([choices] (const juce::String& text)
                                                              { return parameterText::choiceFromText (choices, text); });
 
-    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { bandedID (id, band), 2 },
-                                                         bandedName (name, band),
-                                                         choices,
-                                                         defaultIndex,
-                                                         attributes);
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { bandedID (id, band), 2 }, bandedName (name, band),
+                                                         choices, defaultIndex, attributes);
 }
 } // namespace
 
@@ -134,8 +129,8 @@ juce::String bandedID (const juce::String& base, Band band)
 {
     switch (band)
     {
-        case Band::Low:  return base + "_low";
-        case Band::Mid:  return base;
+        case Band::Low: return base + "_low";
+        case Band::Mid: return base;
         case Band::High: return base + "_high";
     }
     return base;
@@ -145,8 +140,8 @@ juce::String bandedName (const juce::String& base, Band band)
 {
     switch (band)
     {
-        case Band::Low:  return base + " (Low)";
-        case Band::Mid:  return base + " (Mid)";
+        case Band::Low: return base + " (Low)";
+        case Band::Mid: return base + " (Mid)";
         case Band::High: return base + " (High)";
     }
     return base;
@@ -227,21 +222,18 @@ juce::AudioParameterFloatAttributes gainAttributes()
 
 juce::NormalisableRange<float> feedbackHzRange()
 {
-    return {
-        kMinFeedbackHz,
-        kMaxFeedbackHz,
-        [] (float, float, float normalised)
-        { return kMinFeedbackHz * std::pow (1000.0f, juce::jlimit (0.0f, 1.0f, normalised)); },
-        [] (float, float, float hz)
-        {
-            if (hz < kMinFeedbackHz)
-                return 0.0f;
-            if (hz > kMaxFeedbackHz)
-                return 1.0f;
-            return std::log (hz / kMinFeedbackHz) / kLnOneThousand;
-        },
-        [] (float start, float end, float hz) { return juce::jlimit (start, end, hz); }
-    };
+    return { kMinFeedbackHz, kMaxFeedbackHz,
+             [] (float, float, float normalised)
+             { return kMinFeedbackHz * std::pow (1000.0f, juce::jlimit (0.0f, 1.0f, normalised)); },
+             [] (float, float, float hz)
+             {
+                 if (hz < kMinFeedbackHz)
+                     return 0.0f;
+                 if (hz > kMaxFeedbackHz)
+                     return 1.0f;
+                 return std::log (hz / kMinFeedbackHz) / kLnOneThousand;
+             },
+             [] (float start, float end, float hz) { return juce::jlimit (start, end, hz); } };
 }
 
 void addBandParameters (std::vector<std::unique_ptr<juce::RangedAudioParameter>>& list, Band band)
@@ -251,8 +243,7 @@ void addBandParameters (std::vector<std::unique_ptr<juce::RangedAudioParameter>>
 
     for (const auto& toggle : kBandSwitches)
         list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bandedID (toggle.id, band), 1 },
-                                                                    bandedName (toggle.name, band),
-                                                                    toggle.defaultValue));
+                                                                    bandedName (toggle.name, band), toggle.defaultValue));
 }
 
 void addFeedbackTimeModeParameters (std::vector<std::unique_ptr<juce::RangedAudioParameter>>& list, Band band)
@@ -265,11 +256,8 @@ void addFeedbackTimeModeParameters (std::vector<std::unique_ptr<juce::RangedAudi
     list.push_back (makeChoice (ParameterIDs::feedbackDivision, "F. Time Division", band, divisionLabels(), 10, true));
     list.push_back (makeChoice (ParameterIDs::feedbackNote, "F. Time Note", band, noteLabels(), 57, true));
     list.push_back (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { bandedID (ParameterIDs::feedbackHz, band), 2 },
-        bandedName ("F. Time Hz", band),
-        feedbackHzRange(),
+        juce::ParameterID { bandedID (ParameterIDs::feedbackHz, band), 2 }, bandedName ("F. Time Hz", band), feedbackHzRange(),
         440.0f,
-        juce::AudioParameterFloatAttributes()
-            .withLabel ("Hz")
-            .withStringFromValueFunction ([] (float value, int) { return parameterText::hzToText (value); })));
+        juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction (
+            [] (float value, int) { return parameterText::hzToText (value); })));
 }

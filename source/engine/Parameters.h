@@ -25,107 +25,106 @@ juce::String bandedName (const juce::String& base, Band band);
 /** Defaults of the per-band module parameters. */
 namespace DefaultConfig::Distortion
 {
-    inline constexpr float mix = 0.25f;
-    inline constexpr float bits = 16.0f;
-    inline constexpr float bitcrushMix = 1.0f;
-    inline constexpr float sampleRateReduction = 1.0f;
-    inline constexpr float sampleRateReduceMix = 1.0f;
-    inline constexpr float wavefoldGain = 3.5f;
-    inline constexpr float wavefoldOffset = 0.0f;
-    inline constexpr float wavefoldSymmetry = 0.0f;
-    inline constexpr float wavefoldMix = 0.3f;
-    inline constexpr float hardClipGain = 3.0f;
-    inline constexpr float softClipDrive = 1.0f;
-    inline constexpr float clipperMix = 1.0f;
-    inline constexpr float feedbackGain = 0.0f;
-    inline constexpr float pedalBlend = 0.0f;
-    inline constexpr float pedalDrive = 0.5f;
-    inline constexpr float pedalTone = 0.5f;
-    inline constexpr float pedalMix = 0.2f;
+inline constexpr float mix = 0.25f;
+inline constexpr float bits = 16.0f;
+inline constexpr float bitcrushMix = 1.0f;
+inline constexpr float sampleRateReduction = 1.0f;
+inline constexpr float sampleRateReduceMix = 1.0f;
+inline constexpr float wavefoldGain = 3.5f;
+inline constexpr float wavefoldOffset = 0.0f;
+inline constexpr float wavefoldSymmetry = 0.0f;
+inline constexpr float wavefoldMix = 0.3f;
+inline constexpr float hardClipGain = 3.0f;
+inline constexpr float softClipDrive = 1.0f;
+inline constexpr float clipperMix = 1.0f;
+inline constexpr float feedbackGain = 0.0f;
+inline constexpr float pedalBlend = 0.0f;
+inline constexpr float pedalDrive = 0.5f;
+inline constexpr float pedalTone = 0.5f;
+inline constexpr float pedalMix = 0.2f;
 
-    inline constexpr bool bitcrusherEnabled = true;
-    inline constexpr bool sampleRateEnabled = true;
-    inline constexpr bool wavefolderEnabled = true;
-    inline constexpr bool clipperEnabled = true;
-    inline constexpr bool pedalEnabled = true;
+inline constexpr bool bitcrusherEnabled = true;
+inline constexpr bool sampleRateEnabled = true;
+inline constexpr bool wavefolderEnabled = true;
+inline constexpr bool clipperEnabled = true;
+inline constexpr bool pedalEnabled = true;
 } // namespace DefaultConfig::Distortion
 
 /** Parameter identifiers. Per-band ones are base identifiers: pass them through bandedID. */
 namespace ParameterIDs
 {
-    inline constexpr const char* distortionMix = "distortion_mix";
-    inline constexpr const char* bits = "distortion_bits";
-    inline constexpr const char* bitcrushMix = "distortion_bitcrush_mix";
-    inline constexpr const char* sampleRateReduction = "distortion_sample_rate_reduction";
-    inline constexpr const char* sampleRateReduceMix = "distortion_sample_rate_reduce_mix";
-    inline constexpr const char* wavefoldGain = "distortion_wavefold_gain";
-    inline constexpr const char* wavefoldOffset = "distortion_wavefold_offset";
-    inline constexpr const char* wavefoldSymmetry = "distortion_wavefold_symmetry";
-    inline constexpr const char* wavefoldMix = "distortion_wavefold_mix";
-    inline constexpr const char* hardClipGain = "distortion_hard_clip_gain";
-    inline constexpr const char* softClipDrive = "distortion_soft_clip_drive";
-    inline constexpr const char* clipperMix = "distortion_clipper_mix";
-    inline constexpr const char* feedbackGain = "distortion_feedback_gain";
-    inline constexpr const char* feedbackTime = "distortion_feedback_time";
-    inline constexpr const char* bandInputGain = "distortion_input_gain";
-    inline constexpr const char* bandOutputGain = "distortion_output_gain";
-    inline constexpr const char* bitcrusherEnabled = "distortion_bitcrusher_enabled";
-    inline constexpr const char* sampleRateEnabled = "distortion_sample_rate_enabled";
-    inline constexpr const char* wavefolderEnabled = "distortion_wavefolder_enabled";
-    inline constexpr const char* clipperEnabled = "distortion_clipper_enabled";
-    inline constexpr const char* pedalEnabled = "distortion_pedal_enabled";
-    inline constexpr const char* pedalBlend = "pedal_blend";
-    inline constexpr const char* pedalDrive = "pedal_drive";
-    inline constexpr const char* pedalTone = "pedal_tone";
-    inline constexpr const char* pedalMix = "pedal_mix";
-    inline constexpr const char* feedbackMode = "distortion_feedback_mode";
-    inline constexpr const char* feedbackDivision = "distortion_feedback_division";
-    inline constexpr const char* feedbackNote = "distortion_feedback_note";
-    inline constexpr const char* feedbackHz = "distortion_feedback_hz";
+inline constexpr const char* distortionMix = "distortion_mix";
+inline constexpr const char* bits = "distortion_bits";
+inline constexpr const char* bitcrushMix = "distortion_bitcrush_mix";
+inline constexpr const char* sampleRateReduction = "distortion_sample_rate_reduction";
+inline constexpr const char* sampleRateReduceMix = "distortion_sample_rate_reduce_mix";
+inline constexpr const char* wavefoldGain = "distortion_wavefold_gain";
+inline constexpr const char* wavefoldOffset = "distortion_wavefold_offset";
+inline constexpr const char* wavefoldSymmetry = "distortion_wavefold_symmetry";
+inline constexpr const char* wavefoldMix = "distortion_wavefold_mix";
+inline constexpr const char* hardClipGain = "distortion_hard_clip_gain";
+inline constexpr const char* softClipDrive = "distortion_soft_clip_drive";
+inline constexpr const char* clipperMix = "distortion_clipper_mix";
+inline constexpr const char* feedbackGain = "distortion_feedback_gain";
+inline constexpr const char* feedbackTime = "distortion_feedback_time";
+inline constexpr const char* bandInputGain = "distortion_input_gain";
+inline constexpr const char* bandOutputGain = "distortion_output_gain";
+inline constexpr const char* bitcrusherEnabled = "distortion_bitcrusher_enabled";
+inline constexpr const char* sampleRateEnabled = "distortion_sample_rate_enabled";
+inline constexpr const char* wavefolderEnabled = "distortion_wavefolder_enabled";
+inline constexpr const char* clipperEnabled = "distortion_clipper_enabled";
+inline constexpr const char* pedalEnabled = "distortion_pedal_enabled";
+inline constexpr const char* pedalBlend = "pedal_blend";
+inline constexpr const char* pedalDrive = "pedal_drive";
+inline constexpr const char* pedalTone = "pedal_tone";
+inline constexpr const char* pedalMix = "pedal_mix";
+inline constexpr const char* feedbackMode = "distortion_feedback_mode";
+inline constexpr const char* feedbackDivision = "distortion_feedback_division";
+inline constexpr const char* feedbackNote = "distortion_feedback_note";
+inline constexpr const char* feedbackHz = "distortion_feedback_hz";
 
-    inline constexpr const char* crossoverLow = "crossover_low";
-    inline constexpr const char* crossoverHigh = "crossover_high";
-    inline constexpr const char* bandLowActive = "band_low_active";
-    inline constexpr const char* bandHighActive = "band_high_active";
-    inline constexpr const char* inputGain = "input_gain";
-    inline constexpr const char* outputGain = "output_gain";
-    inline constexpr const char* globalMix = "global_mix";
+inline constexpr const char* crossoverLow = "crossover_low";
+inline constexpr const char* crossoverHigh = "crossover_high";
+inline constexpr const char* bandLowActive = "band_low_active";
+inline constexpr const char* bandHighActive = "band_high_active";
+inline constexpr const char* inputGain = "input_gain";
+inline constexpr const char* outputGain = "output_gain";
+inline constexpr const char* globalMix = "global_mix";
 
-    /** The 29 per-band base identifiers: the 25 module parameters, then the four feedback-time ones.
+/** The 29 per-band base identifiers: the 25 module parameters, then the four feedback-time ones.
         Built once; safe to call from any thread. */
-    const juce::StringArray& bandBaseIDs();
+const juce::StringArray& bandBaseIDs();
 } // namespace ParameterIDs
 
 /** The tables behind the feedback-time choice parameters. */
 namespace feedback
 {
-    /** One tempo division: its label and its length in beats (quarter notes). */
-    struct Division
-    {
-        const char* label;
-        float beats;
-    };
+/** One tempo division: its label and its length in beats (quarter notes). */
+struct Division
+{
+    const char* label;
+    float beats;
+};
 
-    inline constexpr std::array<const char*, 4> kModeLabels { "Normal", "Tempo", "Note", "Hz" };
+inline constexpr std::array<const char*, 4> kModeLabels { "Normal", "Tempo", "Note", "Hz" };
 
-    inline constexpr std::array<Division, 21> kDivisions { {
-        { "1/64T", 1.0f / 24.0f }, { "1/64", 0.0625f },     { "1/32T", 1.0f / 12.0f }, { "1/64D", 0.09375f },
-        { "1/32", 0.125f },        { "1/16T", 1.0f / 6.0f }, { "1/32D", 0.1875f },      { "1/16", 0.25f },
-        { "1/8T", 1.0f / 3.0f },   { "1/16D", 0.375f },      { "1/8", 0.5f },           { "1/4T", 2.0f / 3.0f },
-        { "1/8D", 0.75f },         { "1/4", 1.0f },          { "1/2T", 4.0f / 3.0f },   { "1/4D", 1.5f },
-        { "1/2", 2.0f },           { "1/1T", 8.0f / 3.0f },  { "1/2D", 3.0f },          { "1/1", 4.0f },
-        { "1/1D", 6.0f },
-    } };
+inline constexpr std::array<Division, 21> kDivisions { {
+    { "1/64T", 1.0f / 24.0f }, { "1/64", 0.0625f },      { "1/32T", 1.0f / 12.0f }, { "1/64D", 0.09375f },
+    { "1/32", 0.125f },        { "1/16T", 1.0f / 6.0f }, { "1/32D", 0.1875f },      { "1/16", 0.25f },
+    { "1/8T", 1.0f / 3.0f },   { "1/16D", 0.375f },      { "1/8", 0.5f },           { "1/4T", 2.0f / 3.0f },
+    { "1/8D", 0.75f },         { "1/4", 1.0f },          { "1/2T", 4.0f / 3.0f },   { "1/4D", 1.5f },
+    { "1/2", 2.0f },           { "1/1T", 8.0f / 3.0f },  { "1/2D", 3.0f },          { "1/1", 4.0f },
+    { "1/1D", 6.0f },
+} };
 
-    /** Number of note choices: MIDI notes 12 (C0) to 119 (B8). */
-    inline constexpr int kNumNotes = 108;
+/** Number of note choices: MIDI notes 12 (C0) to 119 (B8). */
+inline constexpr int kNumNotes = 108;
 
-    /** Pitch-class names indexed by MIDI note number mod 12. */
-    inline constexpr std::array<const char*, 12> kNoteNames { "C", "C#", "D", "D#", "E", "F",
-                                                              "F#", "G", "G#", "A", "A#", "B" };
+/** Pitch-class names indexed by MIDI note number mod 12. */
+inline constexpr std::array<const char*, 12> kNoteNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-    /** The name of MIDI note @p midiNote with its octave digit, e.g. 69 gives "A4". */
-    juce::String noteName (int midiNote);
+/** The name of MIDI note @p midiNote with its octave digit, e.g. 69 gives "A4". */
+juce::String noteName (int midiNote);
 } // namespace feedback
 
 /** Attributes shared by the four gain parameters: label "dB", gain text and gain parsing. */
@@ -137,14 +136,14 @@ juce::NormalisableRange<float> feedbackHzRange();
 /** Text conversions of the parameters, exposed for the editor's text boxes and for tests. */
 namespace parameterText
 {
-    juce::String gainToText (float decibels);
-    float gainFromText (const juce::String& text);
-    juce::String oneDecimal (float value);
-    juce::String hzToText (float hz);
-    juce::String percentToText (float value);
-    float percentFromText (const juce::String& text);
-    /** Case-insensitive lookup after trimming; text that names no choice gives index 0. */
-    int choiceFromText (const juce::StringArray& choices, const juce::String& text);
+juce::String gainToText (float decibels);
+float gainFromText (const juce::String& text);
+juce::String oneDecimal (float value);
+juce::String hzToText (float hz);
+juce::String percentToText (float value);
+float percentFromText (const juce::String& text);
+/** Case-insensitive lookup after trimming; text that names no choice gives index 0. */
+int choiceFromText (const juce::StringArray& choices, const juce::String& text);
 } // namespace parameterText
 
 /** Appends the 25 per-band module parameters of @p band, in host order. */

@@ -186,8 +186,8 @@ std::optional<Decoded> read (const void* data, int sizeInBytes)
     decoded.extras.selectedBand = juce::isPositiveAndBelow (band, kNumBands) ? band : static_cast<int> (Band::Mid);
 
     for (size_t index = 0; index < kModuleOrderProperties.size(); ++index)
-        decoded.extras.moduleOrders[index] = parseModuleOrder (decoded.tree.getProperty (kModuleOrderProperties[index]).toString())
-                                                 .value_or (kDefaultModuleOrder);
+        decoded.extras.moduleOrders[index] =
+            parseModuleOrder (decoded.tree.getProperty (kModuleOrderProperties[index]).toString()).value_or (kDefaultModuleOrder);
     return decoded;
 }
 

@@ -11,13 +11,9 @@ const juce::Identifier ignoredVersionKey { "ignoredVersion" };
 
 PrefsIgnoredVersionStore::PrefsIgnoredVersionStore()
     : PrefsIgnoredVersionStore (SettingsIO::productDir().getChildFile (kFileName))
-{
-}
+{}
 
-PrefsIgnoredVersionStore::PrefsIgnoredVersionStore (juce::File fileToUse)
-    : prefsFile (std::move (fileToUse))
-{
-}
+PrefsIgnoredVersionStore::PrefsIgnoredVersionStore (juce::File fileToUse) : prefsFile (std::move (fileToUse)) {}
 
 std::string PrefsIgnoredVersionStore::load()
 {

@@ -45,25 +45,55 @@ inline Sample splat (float value) noexcept
         return Sample { value, value, value, value };
 }
 
-inline float lane (float value, int) noexcept { return value; }
-inline float lane (Stereo value, int index) noexcept { return value[index]; }
-inline void setLane (float& value, int, float newValue) noexcept { value = newValue; }
-inline void setLane (Stereo& value, int index, float newValue) noexcept { value[index] = newValue; }
+inline float lane (float value, int) noexcept
+{
+    return value;
+}
+inline float lane (Stereo value, int index) noexcept
+{
+    return value[index];
+}
+inline void setLane (float& value, int, float newValue) noexcept
+{
+    value = newValue;
+}
+inline void setLane (Stereo& value, int index, float newValue) noexcept
+{
+    value[index] = newValue;
+}
 
-inline float select (bool mask, float whenTrue, float whenFalse) noexcept { return mask ? whenTrue : whenFalse; }
+inline float select (bool mask, float whenTrue, float whenFalse) noexcept
+{
+    return mask ? whenTrue : whenFalse;
+}
 inline Stereo select (StereoInt mask, Stereo whenTrue, Stereo whenFalse) noexcept
 {
     return (Stereo) ((mask & (StereoInt) whenTrue) | (~mask & (StereoInt) whenFalse));
 }
 
-inline bool both (bool a, bool b) noexcept { return a && b; }
-inline StereoInt both (StereoInt a, StereoInt b) noexcept { return a & b; }
+inline bool both (bool a, bool b) noexcept
+{
+    return a && b;
+}
+inline StereoInt both (StereoInt a, StereoInt b) noexcept
+{
+    return a & b;
+}
 
-inline float abs (float value) noexcept { return __builtin_fabsf (value); }
-inline Stereo abs (Stereo value) noexcept { return (Stereo) ((StereoInt) value & 0x7fffffff); }
+inline float abs (float value) noexcept
+{
+    return __builtin_fabsf (value);
+}
+inline Stereo abs (Stereo value) noexcept
+{
+    return (Stereo) ((StereoInt) value & 0x7fffffff);
+}
 
 /** b if a < b, else a: std::max. */
-inline float maximum (float a, float b) noexcept { return a < b ? b : a; }
+inline float maximum (float a, float b) noexcept
+{
+    return a < b ? b : a;
+}
 inline Stereo maximum (Stereo a, Stereo b) noexcept
 {
 #if defined(__SSE__)
@@ -74,7 +104,10 @@ inline Stereo maximum (Stereo a, Stereo b) noexcept
 }
 
 /** b if b < a, else a: std::min. */
-inline float minimum (float a, float b) noexcept { return b < a ? b : a; }
+inline float minimum (float a, float b) noexcept
+{
+    return b < a ? b : a;
+}
 inline Stereo minimum (Stereo a, Stereo b) noexcept
 {
 #if defined(__SSE__)
@@ -92,18 +125,33 @@ inline Sample clamp (Sample value, Sample low, Sample high) noexcept
 }
 
 /** The magnitude of @p magnitude with the sign of @p sign. */
-inline float copySign (float magnitude, float sign) noexcept { return __builtin_copysignf (magnitude, sign); }
+inline float copySign (float magnitude, float sign) noexcept
+{
+    return __builtin_copysignf (magnitude, sign);
+}
 inline Stereo copySign (Stereo magnitude, Stereo sign) noexcept
 {
     return (Stereo) (((StereoInt) magnitude & 0x7fffffff) | ((StereoInt) sign & static_cast<std::int32_t> (0x80000000u)));
 }
 
 /** Truncation toward zero; the value must lie within the 32-bit integer range. */
-inline std::int32_t truncate (float value) noexcept { return static_cast<std::int32_t> (value); }
-inline StereoInt truncate (Stereo value) noexcept { return __builtin_convertvector (value, StereoInt); }
+inline std::int32_t truncate (float value) noexcept
+{
+    return static_cast<std::int32_t> (value);
+}
+inline StereoInt truncate (Stereo value) noexcept
+{
+    return __builtin_convertvector(value, StereoInt);
+}
 
-inline float toFloat (std::int32_t value) noexcept { return static_cast<float> (value); }
-inline Stereo toFloat (StereoInt value) noexcept { return __builtin_convertvector (value, Stereo); }
+inline float toFloat (std::int32_t value) noexcept
+{
+    return static_cast<float> (value);
+}
+inline Stereo toFloat (StereoInt value) noexcept
+{
+    return __builtin_convertvector(value, Stereo);
+}
 
 /** The float whose bits are @p bits. */
 inline float fromBits (std::int32_t bits) noexcept
@@ -112,14 +160,29 @@ inline float fromBits (std::int32_t bits) noexcept
     __builtin_memcpy (&value, &bits, sizeof value);
     return value;
 }
-inline Stereo fromBits (StereoInt bits) noexcept { return (Stereo) bits; }
+inline Stereo fromBits (StereoInt bits) noexcept
+{
+    return (Stereo) bits;
+}
 
 /** Lanes 0 and 1 of @p first followed by lanes 0 and 1 of @p second: two stereo frames in one vector. */
-inline Stereo pairFrames (Stereo first, Stereo second) noexcept { return __builtin_shufflevector (first, second, 0, 1, 4, 5); }
+inline Stereo pairFrames (Stereo first, Stereo second) noexcept
+{
+    return __builtin_shufflevector (first, second, 0, 1, 4, 5);
+}
 
 /** @p pair with its halves swapped: the second frame of pairFrames in lanes 0 and 1. */
-inline Stereo swapHalves (Stereo pair) noexcept { return __builtin_shufflevector (pair, pair, 2, 3, 0, 1); }
+inline Stereo swapHalves (Stereo pair) noexcept
+{
+    return __builtin_shufflevector (pair, pair, 2, 3, 0, 1);
+}
 
-inline bool isOdd (std::int32_t value) noexcept { return (value & 1) != 0; }
-inline StereoInt isOdd (StereoInt value) noexcept { return (value & 1) != 0; }
+inline bool isOdd (std::int32_t value) noexcept
+{
+    return (value & 1) != 0;
+}
+inline StereoInt isOdd (StereoInt value) noexcept
+{
+    return (value & 1) != 0;
+}
 } // namespace lanes

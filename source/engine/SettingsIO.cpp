@@ -19,8 +19,7 @@ void migrateLegacyFolder (const juce::File& legacy, const juce::File& product)
 {
     product.getParentDirectory().createDirectory();
 
-    const bool moved = legacy == product
-                    || ((! product.existsAsFile() || product.deleteFile()) && legacy.moveFileTo (product));
+    const bool moved = legacy == product || ((! product.existsAsFile() || product.deleteFile()) && legacy.moveFileTo (product));
 
     if (! moved)
         legacy.copyDirectoryTo (product);
@@ -85,8 +84,7 @@ bool SettingsIO::writeRootTo (const juce::File& file, const juce::var& root)
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    return vela::files::writeFileAtomically (file.getFullPathName().toStdString(), toSettingsText (root).toStdString())
-        .succeeded;
+    return vela::files::writeFileAtomically (file.getFullPathName().toStdString(), toSettingsText (root).toStdString()).succeeded;
 }
 
 juce::String SettingsIO::toSettingsText (const juce::var& root)

@@ -5,10 +5,7 @@
 namespace havocline
 {
 
-SharedPresets::SharedPresets()
-    : presetLibrary (pluginConfig (baseFolder()), juceFileSystem)
-{
-}
+SharedPresets::SharedPresets() : presetLibrary (pluginConfig (baseFolder()), juceFileSystem) {}
 
 SharedPresets::~SharedPresets() = default;
 

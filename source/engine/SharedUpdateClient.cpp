@@ -2,10 +2,7 @@
 
 namespace havocline
 {
-SharedUpdateClient::SharedUpdateClient()
-    : updateClient (pluginConfig(), vela::ui::update::makeNetFetcher())
-{
-}
+SharedUpdateClient::SharedUpdateClient() : updateClient (pluginConfig(), vela::ui::update::makeNetFetcher()) {}
 
 vela::ui::update::GatehouseUpdateClient::Config SharedUpdateClient::pluginConfig()
 {

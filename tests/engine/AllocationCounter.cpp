@@ -12,9 +12,9 @@ thread_local std::size_t allocationsOnThisThread = 0;
 // ThreadSanitizer brings allocation functions of its own that cannot be replaced; its build
 // (`make tsan`) runs only the tests that start threads, none of which counts allocations.
 #if defined(__has_feature)
-    #if __has_feature(thread_sanitizer)
-        #define VELA_ALLOCATIONS_UNCOUNTED 1
-    #endif
+#if __has_feature(thread_sanitizer)
+#define VELA_ALLOCATIONS_UNCOUNTED 1
+#endif
 #endif
 
 #ifndef VELA_ALLOCATIONS_UNCOUNTED
@@ -33,26 +33,69 @@ void* allocate (std::size_t size, std::size_t alignment = 0)
 }
 } // namespace
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocate (size, (std::size_t) alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocate (size, (std::size_t) alignment); }
-void operator delete (void* memory, std::align_val_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::align_val_t) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    return allocate (size, (std::size_t) alignment);
+}
+void* operator new[] (std::size_t size, std::align_val_t alignment)
+{
+    return allocate (size, (std::size_t) alignment);
+}
+void operator delete (void* memory, std::align_val_t) noexcept
+{
+    std::free (memory);
+}
+void operator delete[] (void* memory, std::align_val_t) noexcept
+{
+    std::free (memory);
+}
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free (memory);
+}
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free (memory);
+}
+void operator delete (void* memory) noexcept
+{
+    std::free (memory);
+}
+void operator delete[] (void* memory) noexcept
+{
+    std::free (memory);
+}
+void operator delete (void* memory, std::size_t) noexcept
+{
+    std::free (memory);
+}
+void operator delete[] (void* memory, std::size_t) noexcept
+{
+    std::free (memory);
+}
 #endif
 
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept
-    : startCount (allocationsOnThisThread), wasCounting (countingOnThisThread)
+    : startCount (allocationsOnThisThread),
+      wasCounting (countingOnThisThread)
 {
     countingOnThisThread = true;
 }
 
-ScopedAllocationCounter::~ScopedAllocationCounter() { countingOnThisThread = wasCounting; }
+ScopedAllocationCounter::~ScopedAllocationCounter()
+{
+    countingOnThisThread = wasCounting;
+}
 
-std::size_t ScopedAllocationCounter::count() const noexcept { return allocationsOnThisThread - startCount; }
+std::size_t ScopedAllocationCounter::count() const noexcept
+{
+    return allocationsOnThisThread - startCount;
+}

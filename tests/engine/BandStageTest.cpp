@@ -83,8 +83,8 @@ TEST_F (BandStageTest, BypassedBandsSumToAnAllPass)
         const char* name;
         bool low, high;
     };
-    for (const auto& testCase : { Case { "low and mid", true, false }, Case { "mid and high", false, true },
-                                  Case { "three bands", true, true } })
+    for (const auto& testCase :
+         { Case { "low and mid", true, false }, Case { "mid and high", false, true }, Case { "three bands", true, true } })
     {
         SplitOnlyProcessor host;
         setParameter (host.parameters, "band_low_active", testCase.low ? 1.0f : 0.0f);
@@ -173,7 +173,8 @@ TEST_F (BandStageTest, SplitAndSumAreJuceCrossoversBitForBit)
                     else
                         highCrossover.processSample (channel, input.getSample (channel, n), mid, high);
 
-                    ASSERT_EQ (block.getSample (channel, n), mid + low + high) << "channel " << channel << ", sample " << start + n;
+                    ASSERT_EQ (block.getSample (channel, n), mid + low + high)
+                        << "channel " << channel << ", sample " << start + n;
                 }
         }
         EXPECT_FLOAT_EQ (stage.getHighCrossoverHz(), 6000.0f);

@@ -236,7 +236,8 @@ TEST (DistortionProcessorMono, FeedbackReadInterpolatesAndLimits)
         input[settle] += 1.0f;
         const auto output = run (withImpulse, input);
 
-        const auto response = [&] (int offset) { return output[(size_t) (settle + offset)] - reference[(size_t) (settle + offset)]; };
+        const auto response = [&] (int offset)
+        { return output[(size_t) (settle + offset)] - reference[(size_t) (settle + offset)]; };
         EXPECT_NEAR (response (0), 1.0f, 1e-5f) << testCase.name;
         EXPECT_NEAR (response (testCase.firstEcho - 1), testCase.firstEcho == 1 ? 1.0f : 0.0f, 1e-5f) << testCase.name;
         EXPECT_NEAR (response (testCase.firstEcho), testCase.firstWeight, 1e-5f) << testCase.name;
@@ -319,7 +320,7 @@ void configureBusyEngine (Engine& engine, float feedbackMs = 3.3f)
 lanes::Stereo stereoInput (int n)
 {
     return lanes::Stereo { 0.8f * std::sin (0.013f * (float) n) + 0.3f * std::sin (1.1f * (float) n),
-             0.7f * std::sin (0.021f * (float) n + 1.0f), 0.0f, 0.0f };
+                           0.7f * std::sin (0.021f * (float) n + 1.0f), 0.0f, 0.0f };
 }
 } // namespace
 
@@ -390,8 +391,8 @@ TEST (DistortionProcessorStereo, ModulesWithoutStatesGiveTheSameBitsOnFramePairs
     const auto input = [] (int n)
     {
         const float scale = n % 7 == 0 ? 3.0e9f : n % 5 == 0 ? 1.0e-30f : 2.5f;
-        return lanes::Stereo { n % 11 == 0 ? -0.0f : scale * std::sin (0.7f * (float) n), scale * std::sin (1.3f * (float) n + 0.4f),
-                               0.0f, 0.0f };
+        return lanes::Stereo { n % 11 == 0 ? -0.0f : scale * std::sin (0.7f * (float) n),
+                               scale * std::sin (1.3f * (float) n + 0.4f), 0.0f, 0.0f };
     };
     const auto bits = [] (float value)
     {
@@ -484,7 +485,8 @@ TEST (DistortionProcessorStereo, PedalGivesTheBitsOfAMonoPedalPerChannel)
         {
             std::vector<lanes::Stereo> block;
             for (int index = 0; index < 200; ++index)
-                block.push_back (firstLaneOnly ? lanes::Stereo { stereoInput (n + index)[0], 0.0f, 0.0f, 0.0f } : stereoInput (n + index));
+                block.push_back (firstLaneOnly ? lanes::Stereo { stereoInput (n + index)[0], 0.0f, 0.0f, 0.0f }
+                                               : stereoInput (n + index));
             if (firstLaneOnly)
                 both.processBlockFirstLane (block.data(), 200);
             else
@@ -521,7 +523,8 @@ TEST (DistortionProcessorStereo, BlocksWrapTheDelayLinesExactlyAsSamplesDo)
 
         for (int index = 0; index < blockSize; ++index, ++n)
         {
-            const auto expected = firstLaneOnly ? stepwise.processFirstLane (stereoInput (n)[0]) : stepwise.processSample (stereoInput (n));
+            const auto expected = firstLaneOnly ? stepwise.processFirstLane (stereoInput (n)[0])
+                                                : stepwise.processSample (stereoInput (n));
             ASSERT_EQ (block[(size_t) index][0], expected[0]) << "sample " << n;
             if (! firstLaneOnly)
             {

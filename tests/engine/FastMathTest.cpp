@@ -27,8 +27,8 @@ TEST (FastMath, TanhStaysWithinTwoTenthsOfAMillionth)
 
 TEST (FastMath, RoundHalfAwayMatchesTheLibrary)
 {
-    for (const float x : { 0.5f, -0.5f, 1.5f, -2.5f, 0.49999997f, -0.49999997f, 2.4999998f, 8388607.5f, 8388608.0f,
-                           1e20f, -1e20f, 123.456f, -0.0f })
+    for (const float x : { 0.5f, -0.5f, 1.5f, -2.5f, 0.49999997f, -0.49999997f, 2.4999998f, 8388607.5f, 8388608.0f, 1e20f, -1e20f,
+                           123.456f, -0.0f })
         EXPECT_EQ (fastmath::roundHalfAway (x), std::round (x)) << x;
     for (float x = -300.0f; x < 300.0f; x += 0.0137f)
         ASSERT_EQ (fastmath::roundHalfAway (x), std::round (x)) << x;

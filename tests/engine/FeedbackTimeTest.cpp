@@ -82,12 +82,8 @@ TEST (FeedbackTime, LoopGainLaw)
     {
         float gain, expected;
     };
-    for (const auto& testCase : std::vector<Case> { { 0.95f, 0.95f },
-                                                    { 0.5f, 0.1385f },
-                                                    { 0.475f, 0.11875f },
-                                                    { 0.3f, 0.0299f },
-                                                    { 0.0f, 0.0f },
-                                                    { -0.1f, 0.0f } })
+    for (const auto& testCase : std::vector<Case> {
+             { 0.95f, 0.95f }, { 0.5f, 0.1385f }, { 0.475f, 0.11875f }, { 0.3f, 0.0299f }, { 0.0f, 0.0f }, { -0.1f, 0.0f } })
     {
         EXPECT_NEAR (feedback::loopGain (testCase.gain), testCase.expected, 1e-4f) << testCase.gain;
         if (testCase.gain >= 0.0f)

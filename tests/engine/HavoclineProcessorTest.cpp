@@ -204,21 +204,22 @@ TEST_F (ProcessorTest, AudioThreadRunsThroughParameterChangesAndStateRestores)
 
     std::atomic<bool> stop { false };
     std::atomic<int> nonFiniteBlocks { 0 }, blocks { 0 };
-    std::thread audio ([&]
-    {
-        auto buffer = sine (2, kBlockSize);
-        juce::MidiBuffer midi;
-        while (! stop.load())
+    std::thread audio (
+        [&]
         {
-            processor.processBlock (buffer, midi);
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < kBlockSize; ++i)
-                    if (! std::isfinite (buffer.getSample (channel, i)))
-                        nonFiniteBlocks.fetch_add (1);
-            buffer = sine (2, kBlockSize);
-            blocks.fetch_add (1);
-        }
-    });
+            auto buffer = sine (2, kBlockSize);
+            juce::MidiBuffer midi;
+            while (! stop.load())
+            {
+                processor.processBlock (buffer, midi);
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < kBlockSize; ++i)
+                        if (! std::isfinite (buffer.getSample (channel, i)))
+                            nonFiniteBlocks.fetch_add (1);
+                buffer = sine (2, kBlockSize);
+                blocks.fetch_add (1);
+            }
+        });
 
     for (int round = 0; round < 40; ++round)
     {

@@ -33,9 +33,14 @@ class ReferencePedal
 {
 public:
     ReferencePedal (float fs, float drive, float tone, float blend, float pedalMix)
-        : drive_ (drive), blend_ (blend), mix_ (pedalMix), slewLimit (300000.0f / fs)
+        : drive_ (drive),
+          blend_ (blend),
+          mix_ (pedalMix),
+          slewLimit (300000.0f / fs)
     {
-        const auto highPass = [] (float c) { return Section { c / (1.0f + c), -c / (1.0f + c), 0.0f, (1.0f - c) / (1.0f + c), 0.0f }; };
+        const auto highPass = [] (float c) {
+            return Section { c / (1.0f + c), -c / (1.0f + c), 0.0f, (1.0f - c) / (1.0f + c), 0.0f };
+        };
         const auto lowPass = [fs] (float cornerHz)
         {
             const float k = fs / (3.14159265f * cornerHz);
@@ -162,37 +167,63 @@ std::vector<AccuracyCase> accuracyCases()
     std::vector<AccuracyCase> cases;
     for (const float bits : { 3.0f, 8.0f, 12.5f })
         cases.push_back ({ Module::BitCrusher,
-                           [bits] (auto& e) { e.setBits (bits); e.setBitcrushMix (0.6f); },
+                           [bits] (auto& e)
+                           {
+                               e.setBits (bits);
+                               e.setBitcrushMix (0.6f);
+                           },
                            [bits]
                            {
-                               return std::function<float (float)> ([levels = std::pow (2.0f, bits - 1.0f)] (float s)
-                                                                    { return 0.4f * s + 0.6f * (std::round (levels * s) / levels); });
+                               return std::function<float (float)> (
+                                   [levels = std::pow (2.0f, bits - 1.0f)] (float s)
+                                   { return 0.4f * s + 0.6f * (std::round (levels * s) / levels); });
                            } });
     for (const float reduction : { 3.0f, 4.5f })
         cases.push_back ({ Module::SampleRateReducer,
-                           [reduction] (auto& e) { e.setSampleRateReduction (reduction); e.setSampleRateReduceMix (0.5f); },
+                           [reduction] (auto& e)
+                           {
+                               e.setSampleRateReduction (reduction);
+                               e.setSampleRateReduceMix (0.5f);
+                           },
                            [reduction]
                            {
-                               return std::function<float (float)> ([reduction, counter = 0.0f, held = 0.0f] (float s) mutable
-                                                                    {
-                                                                        counter += 1.0f;
-                                                                        if (counter >= reduction)
-                                                                        {
-                                                                            counter = 0.0f;
-                                                                            held = s;
-                                                                        }
-                                                                        return 0.5f * s + 0.5f * held;
-                                                                    });
+                               return std::function<float (float)> (
+                                   [reduction, counter = 0.0f, held = 0.0f] (float s) mutable
+                                   {
+                                       counter += 1.0f;
+                                       if (counter >= reduction)
+                                       {
+                                           counter = 0.0f;
+                                           held = s;
+                                       }
+                                       return 0.5f * s + 0.5f * held;
+                                   });
                            } });
     for (const float gain : { 3.5f, 6.0f, 20.0f })
         for (const float symmetry : { -0.3f, 0.4f })
             cases.push_back ({ Module::Wavefolder,
-                               [=] (auto& e) { e.setWavefoldGain (gain); e.setWavefoldOffset (0.1f); e.setWavefoldSymmetry (symmetry); e.setWavefoldMix (0.7f); },
-                               [=] { return std::function<float (float)> ([=] (float s) { return referenceWavefolder (s, gain, 0.1f, symmetry, 0.7f); }); } });
+                               [=] (auto& e)
+                               {
+                                   e.setWavefoldGain (gain);
+                                   e.setWavefoldOffset (0.1f);
+                                   e.setWavefoldSymmetry (symmetry);
+                                   e.setWavefoldMix (0.7f);
+                               },
+                               [=] {
+                                   return std::function<float (float)> (
+                                       [=] (float s) { return referenceWavefolder (s, gain, 0.1f, symmetry, 0.7f); });
+                               } });
     for (const float drive : { 2.0f, 4.0f, 10.0f })
-        cases.push_back ({ Module::Clipper,
-                           [drive] (auto& e) { e.setSoftClipDrive (drive); e.setHardClipGain (2.0f); e.setClipperMix (0.9f); },
-                           [drive] { return std::function<float (float)> ([drive] (float s) { return referenceClipper (s, drive, 2.0f, 0.9f); }); } });
+        cases.push_back (
+            { Module::Clipper,
+              [drive] (auto& e)
+              {
+                  e.setSoftClipDrive (drive);
+                  e.setHardClipGain (2.0f);
+                  e.setClipperMix (0.9f);
+              },
+              [drive]
+              { return std::function<float (float)> ([drive] (float s) { return referenceClipper (s, drive, 2.0f, 0.9f); }); } });
     struct PedalSetting
     {
         float tone, blend;
@@ -204,11 +235,18 @@ std::vector<AccuracyCase> accuracyCases()
             const float tone = setting.tone;
             const float blend = setting.blend;
             cases.push_back ({ Module::Pedal,
-                               [=] (auto& e) { e.setPedalDrive (drive); e.setPedalTone (tone); e.setPedalBlend (blend); e.setPedalMix (1.0f); },
+                               [=] (auto& e)
+                               {
+                                   e.setPedalDrive (drive);
+                                   e.setPedalTone (tone);
+                                   e.setPedalBlend (blend);
+                                   e.setPedalMix (1.0f);
+                               },
                                [=]
                                {
-                                   return std::function<float (float)> ([pedal = ReferencePedal (kSampleRate, drive, tone, blend, 1.0f)] (float s) mutable
-                                                                        { return pedal.process (s); });
+                                   return std::function<float (float)> (
+                                       [pedal = ReferencePedal (kSampleRate, drive, tone, blend, 1.0f)] (float s) mutable
+                                       { return pedal.process (s); });
                                } });
         }
     return cases;

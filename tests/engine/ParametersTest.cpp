@@ -60,8 +60,7 @@ TEST_F (ProcessorFixture, HostOrderIdsNamesAndVersionHints)
     ASSERT_EQ (params.size(), 94);
 
     auto idAt = [&] (int index) { return dynamic_cast<juce::RangedAudioParameter*> (params[index])->getParameterID(); };
-    auto versionAt = [&] (int index)
-    { return dynamic_cast<juce::RangedAudioParameter*> (params[index])->getVersionHint(); };
+    auto versionAt = [&] (int index) { return dynamic_cast<juce::RangedAudioParameter*> (params[index])->getVersionHint(); };
 
     // Mid, Low, High band blocks of 25: floats first, then the five switches.
     EXPECT_EQ (idAt (0), "distortion_mix");
@@ -72,16 +71,16 @@ TEST_F (ProcessorFixture, HostOrderIdsNamesAndVersionHints)
     EXPECT_EQ (idAt (50), "distortion_mix_high");
     EXPECT_EQ (idAt (74), "distortion_pedal_enabled_high");
 
-    const juce::StringArray globals { "crossover_low", "crossover_high", "band_low_active",
-                                      "band_high_active", "input_gain", "output_gain" };
+    const juce::StringArray globals { "crossover_low",    "crossover_high", "band_low_active",
+                                      "band_high_active", "input_gain",     "output_gain" };
     for (int i = 0; i < globals.size(); ++i)
     {
         EXPECT_EQ (idAt (75 + i), globals[i]);
         EXPECT_EQ (versionAt (75 + i), 1);
     }
 
-    const juce::StringArray feedbackIds { "distortion_feedback_mode", "distortion_feedback_division",
-                                          "distortion_feedback_note", "distortion_feedback_hz" };
+    const juce::StringArray feedbackIds { "distortion_feedback_mode", "distortion_feedback_division", "distortion_feedback_note",
+                                          "distortion_feedback_hz" };
     int index = 81;
     for (auto band : { Band::Mid, Band::Low, Band::High })
         for (const auto& base : feedbackIds)
@@ -140,8 +139,7 @@ TEST_F (ProcessorFixture, NewInstanceDefaults)
 
     for (auto band : kAllBands)
         for (const auto* toggle : { ParameterIDs::bitcrusherEnabled, ParameterIDs::sampleRateEnabled,
-                                    ParameterIDs::wavefolderEnabled, ParameterIDs::clipperEnabled,
-                                    ParameterIDs::pedalEnabled })
+                                    ParameterIDs::wavefolderEnabled, ParameterIDs::clipperEnabled, ParameterIDs::pedalEnabled })
             EXPECT_EQ (processor.parameters.getRawParameterValue (bandedID (toggle, band))->load(), 1.0f);
 
     EXPECT_EQ (valueOf ("band_low_active"), 0.0f);

@@ -209,8 +209,8 @@ TEST_F (PluginStateTest, UnusableDataChangesNothing)
 
     const auto invalidUtf8InAQuotedValue = blobFor ("<HavoclineState selectedBand=\"0\"><PARAM id=\"line\xff\xff\xff\xff\xff");
 
-    for (const auto& bad : { truncatedHeader, wrongMagic, zeroLength, negativeLength, cutInHalf,
-                             blobFor ("not xml at all"), blobFor ("<OtherPlugin><PARAM id=\"distortion_mix\" value=\"0\"/></OtherPlugin>"),
+    for (const auto& bad : { truncatedHeader, wrongMagic, zeroLength, negativeLength, cutInHalf, blobFor ("not xml at all"),
+                             blobFor ("<OtherPlugin><PARAM id=\"distortion_mix\" value=\"0\"/></OtherPlugin>"),
                              endsInsideACharacter, invalidUtf8InAQuotedValue })
     {
         restore (target, bad);
@@ -223,8 +223,9 @@ TEST_F (PluginStateTest, UnusableDataChangesNothing)
 
 TEST_F (PluginStateTest, LengthBeyondTheDataReadsWhatIsThere)
 {
-    restore (target, blobFor ("<HavoclineState selectedBand=\"0\"><PARAM id=\"distortion_mix\" value=\"0.125\"/></HavoclineState>",
-                              std::numeric_limits<int>::max()));
+    restore (target,
+             blobFor ("<HavoclineState selectedBand=\"0\"><PARAM id=\"distortion_mix\" value=\"0.125\"/></HavoclineState>",
+                      std::numeric_limits<int>::max()));
     EXPECT_FLOAT_EQ (parameterValue (target.parameters, "distortion_mix"), 0.125f);
     EXPECT_EQ (target.selectedBand.load(), 0);
 }

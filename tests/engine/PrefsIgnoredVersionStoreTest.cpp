@@ -11,8 +11,8 @@ class PrefsIgnoredVersionStoreTest : public ::testing::Test
 protected:
     void TearDown() override { folder.deleteRecursively(); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("vela-prefs-test", "", false);
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-prefs-test", "", false);
     juce::File prefs = folder.getChildFile ("product").getChildFile (havocline::PrefsIgnoredVersionStore::kFileName);
 };
 

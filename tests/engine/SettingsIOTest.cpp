@@ -20,8 +20,8 @@ struct ScratchFolder
     ScratchFolder() { folder.createDirectory(); }
     ~ScratchFolder() { folder.deleteRecursively(); }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("vela-settings", {}, false);
+    const juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-settings", {}, false);
 };
 
 juce::String bytesOf (const juce::File& file)
@@ -46,7 +46,8 @@ TEST (SettingsIO, WritersKeepEachOthersKeys)
     EXPECT_EQ (static_cast<int> (root["editorWidth"]), 1000);
     EXPECT_EQ (root["presetAuthor"].toString(), "Me");
     EXPECT_EQ (scratch.folder.getChildFile ("product").getNumberOfChildFiles (juce::File::findFilesAndDirectories
-                                                                              | juce::File::ignoreHiddenFiles), 1);
+                                                                              | juce::File::ignoreHiddenFiles),
+               1);
 }
 
 TEST (SettingsIO, AnythingButAnObjectReadsAsEmptyAndIsReplaced)
@@ -173,12 +174,12 @@ TEST (SettingsIODeathTest, ProductFolderFollowsUserDirsAndIsComputedOncePerProce
 
             const auto first = SettingsIO::productDir();
             const bool migrated = first == homeFolder.getChildFile ("cfg/Velatone/vela-distortion")
-                               && first.getChildFile ("settings.json").existsAsFile() && ! legacy.exists();
+                                  && first.getChildFile ("settings.json").existsAsFile() && ! legacy.exists();
 
             legacy.createDirectory();
             first.deleteRecursively();
             const bool cached = SettingsIO::productDir() == first && legacy.isDirectory() && ! first.exists()
-                             && SettingsIO::settingsFile() == first.getChildFile ("settings.json");
+                                && SettingsIO::settingsFile() == first.getChildFile ("settings.json");
 
             std::exit (migrated && cached ? 0 : 1);
         },

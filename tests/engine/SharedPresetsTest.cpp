@@ -33,8 +33,8 @@ protected:
         return condition();
     }
 
-    const juce::File base = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("vela-shared-presets", {}, false);
+    const juce::File base =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-shared-presets", {}, false);
 };
 } // namespace
 

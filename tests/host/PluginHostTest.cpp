@@ -14,11 +14,31 @@ constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
 
 /** The 25 per-band module parameter names, then the four feedback-time ones, without band tag. */
-const juce::StringArray kBandNames { "Mix", "Bits", "Bits Mix", "SRR", "SRR Mix", "Fold Gain", "Fold X-Y",
-                                     "Fold Asym.", "Fold Mix", "H. Clip", "S. Clip", "Clip Mix", "F. Gain",
-                                     "F. Time", "In Gain", "Out Gain", "Pedal Blend", "Pedal Drive", "Pedal Tone",
-                                     "Pedal Mix", "Bitcrusher Enabled", "Sample Rate Enabled",
-                                     "Wavefolder Enabled", "Clipper Enabled", "Pedal Enabled" };
+const juce::StringArray kBandNames { "Mix",
+                                     "Bits",
+                                     "Bits Mix",
+                                     "SRR",
+                                     "SRR Mix",
+                                     "Fold Gain",
+                                     "Fold X-Y",
+                                     "Fold Asym.",
+                                     "Fold Mix",
+                                     "H. Clip",
+                                     "S. Clip",
+                                     "Clip Mix",
+                                     "F. Gain",
+                                     "F. Time",
+                                     "In Gain",
+                                     "Out Gain",
+                                     "Pedal Blend",
+                                     "Pedal Drive",
+                                     "Pedal Tone",
+                                     "Pedal Mix",
+                                     "Bitcrusher Enabled",
+                                     "Sample Rate Enabled",
+                                     "Wavefolder Enabled",
+                                     "Clipper Enabled",
+                                     "Pedal Enabled" };
 const juce::StringArray kFeedbackNames { "F. Time Mode", "F. Time Division", "F. Time Note", "F. Time Hz" };
 const juce::StringArray kBandTags { " (Mid)", " (Low)", " (High)" };
 
@@ -29,8 +49,7 @@ juce::StringArray expectedNames()
     for (const auto& tag : kBandTags)
         for (const auto& name : kBandNames)
             names.add (name + tag);
-    names.addArray ({ "Crossover Low", "Crossover High", "Low Band Active", "High Band Active", "Input Gain",
-                      "Output Gain" });
+    names.addArray ({ "Crossover Low", "Crossover High", "Low Band Active", "High Band Active", "Input Gain", "Output Gain" });
     for (const auto& tag : kBandTags)
         for (const auto& name : kFeedbackNames)
             names.add (name + tag);
@@ -107,7 +126,8 @@ protected:
         EXPECT_EQ (list.programCount, 1);
         Vst::String128 name {};
         ASSERT_EQ (units->getProgramName (list.id, 0, name), kResultOk);
-        EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))), "Default");
+        EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
+                   "Default");
         units->release();
     }
 
@@ -181,9 +201,14 @@ TEST_P (PluginHostTest, ListsTheParametersInHostOrderAroundTheWrapperBypass)
         const char* text;
     };
     const DefaultText defaults[] = {
-        { "Input Gain", "0.0" },          { "Out Gain (Low)", "0.0" },          { "F. Time (Mid)", "2.0" },
-        { "F. Time Hz (High)", "440" },   { "F. Time Division (Mid)", "1/8" }, { "F. Time Note (Low)", "A4" },
-        { "F. Time Mode (High)", "Normal" }, { "Mix", "100" },
+        { "Input Gain", "0.0" },
+        { "Out Gain (Low)", "0.0" },
+        { "F. Time (Mid)", "2.0" },
+        { "F. Time Hz (High)", "440" },
+        { "F. Time Division (Mid)", "1/8" },
+        { "F. Time Note (Low)", "A4" },
+        { "F. Time Mode (High)", "Normal" },
+        { "Mix", "100" },
     };
     for (const auto& defaultText : defaults)
     {
@@ -226,7 +251,8 @@ TEST_P (PluginHostTest, StateSavedFromOneInstanceRestoresIntoAnother)
 {
     const std::pair<const char*, float> changes[] = {
         // Values that are legal as they stand, so neither side snaps them.
-        { "Input Gain", 0.25f }, { "Mix", 0.4f }, { "F. Gain (Low)", 0.5f }, { "F. Time Division (High)", 0.2f },
+        { "Input Gain", 0.25f },      { "Mix", 0.4f },
+        { "F. Gain (Low)", 0.5f },    { "F. Time Division (High)", 0.2f },
         { "High Band Active", 1.0f }, { "Pedal Tone (Mid)", 0.9f },
     };
 
@@ -262,11 +288,8 @@ TEST_P (PluginHostTest, StateSavedFromOneInstanceRestoresIntoAnother)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats,
-                          PluginHostTest,
-                          ::testing::Values (
-                              PluginFormatCase { "VST3", "VELA_VST3_BUNDLE",
-                                                 [] { return std::make_unique<juce::VST3PluginFormat>(); } },
-                              PluginFormatCase { "LV2", "VELA_LV2_BUNDLE",
-                                                 [] { return std::make_unique<juce::LV2PluginFormat>(); } }),
-                          [] (const auto& formatCase) { return std::string (formatCase.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    Formats, PluginHostTest,
+    ::testing::Values (PluginFormatCase { "VST3", "VELA_VST3_BUNDLE", [] { return std::make_unique<juce::VST3PluginFormat>(); } },
+                       PluginFormatCase { "LV2", "VELA_LV2_BUNDLE", [] { return std::make_unique<juce::LV2PluginFormat>(); } }),
+    [] (const auto& formatCase) { return std::string (formatCase.param.name); });

@@ -18,7 +18,8 @@ struct RunResult
 struct VelaRenderTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-render-test", "");
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-render-test", "");
 
     VelaRenderTest() { folder.createDirectory(); }
     ~VelaRenderTest() override { folder.deleteRecursively(); }
@@ -42,7 +43,8 @@ struct VelaRenderTest : ::testing::Test
         juce::AudioBuffer<float> signal (numChannels, numSamples);
         for (int channel = 0; channel < numChannels; ++channel)
             for (int n = 0; n < numSamples; ++n)
-                signal.setSample (channel, n, 0.5f * std::sin (0.02f * (float) n + (float) channel) + 0.2f * std::sin (0.7f * (float) n));
+                signal.setSample (channel, n,
+                                  0.5f * std::sin (0.02f * (float) n + (float) channel) + 0.2f * std::sin (0.7f * (float) n));
 
         const auto file = folder.getChildFile (name);
         const bool aiff = file.hasFileExtension ("aiff");
@@ -72,7 +74,8 @@ struct VelaRenderTest : ::testing::Test
     static std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::String& file)
     {
         juce::WavAudioFormat wav;
-        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (juce::File (file).createInputStream().release(), true));
+        return std::unique_ptr<juce::AudioFormatReader> (
+            wav.createReaderFor (juce::File (file).createInputStream().release(), true));
     }
 
     /** What the processor makes of @p signal in blocks of @p blockSize, as the tool should. */
@@ -148,9 +151,9 @@ TEST_F (VelaRenderTest, RendersLikeAHostWithSettingsOrdersAndTempo)
     preset.data.assign (static_cast<const unsigned char*> (state.getData()),
                         static_cast<const unsigned char*> (state.getData()) + state.getSize());
     ASSERT_TRUE (folder.getChildFile ("worst.veladistortionpreset").replaceWithText (vela::db::encodeVelaPreset (preset)));
-    const auto fromPreset = run ({ path ("in.wav"), path ("preset.wav"), "--preset", path ("worst.veladistortionpreset"),
-                                   "--set", "distortion_feedback_mode_low=1", "--order", "high=4,3,2,1,0", "--bpm", "90",
-                                   "--block", "300" });
+    const auto fromPreset = run ({ path ("in.wav"), path ("preset.wav"), "--preset", path ("worst.veladistortionpreset"), "--set",
+                                   "distortion_feedback_mode_low=1", "--order", "high=4,3,2,1,0", "--bpm", "90", "--block",
+                                   "300" });
     ASSERT_EQ (fromPreset.exitCode, 0) << fromPreset.output;
     EXPECT_EQ (folder.getChildFile ("preset.wav").loadFileAsString(), folder.getChildFile ("out.wav").loadFileAsString());
 }
@@ -218,7 +221,8 @@ TEST_F (VelaRenderTest, AFullDiskFailsTheRenderAndKeepsTheOldOutput)
     }
 
     EXPECT_EQ (result.exitCode, 1);
-    EXPECT_TRUE (result.output.contains ("vela-render: cannot write '" + path ("out.wav") + "': file too large")) << result.output;
+    EXPECT_TRUE (result.output.contains ("vela-render: cannot write '" + path ("out.wav") + "': file too large"))
+        << result.output;
     EXPECT_EQ (folder.getChildFile ("out.wav").loadFileAsString(), "earlier render");
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 2);
 }

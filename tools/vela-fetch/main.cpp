@@ -23,16 +23,17 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-std::atomic<bool> interrupted {false};
-static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
+std::atomic<bool> interrupted { false };
+static_assert (std::atomic<bool>::is_always_lock_free, "read from a signal handler");
 
-extern "C" void onInterrupt(int)
+extern "C" void onInterrupt (int)
 {
     interrupted = true;
 }
@@ -40,26 +41,26 @@ extern "C" void onInterrupt(int)
 /** The first SIGINT sets the abort flag; the handler then resets, so a second one ends the tool. */
 void abortOnFirstInterrupt()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = onInterrupt;
     action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGINT, &action, nullptr);
 }
 
-const char* const kUsage =
-    "usage: vela-fetch URL [--ca FILE] [--no-verify] [--connect-timeout S] [--io-timeout S]\n"
-    "       vela-fetch --updates BASE-URL [--ca FILE] [--current VERSION]\n"
-    "\n"
-    "  URL                  fetch URL with HTTPS (GET) and print the status and body\n"
-    "  --updates BASE-URL   run the update check against BASE-URL and print the result\n"
-    "  --ca FILE            trust only the authorities in FILE (PEM); default: system bundle\n"
-    "  --no-verify          do not check the server certificate (URL form only; unsafe)\n"
-    "  --connect-timeout S  seconds allowed for the TCP connect (default 10)\n"
-    "  --io-timeout S       seconds allowed from the TLS handshake to the end (default 15)\n"
-    "  --current VERSION    the running version to compare with (default " VELA_VERSION_STRING ")\n"
-    "\n"
-    "exit status: 0 done, 1 request or check failed, 2 wrong usage\n";
+const char* const kUsage = "usage: vela-fetch URL [--ca FILE] [--no-verify] [--connect-timeout S] [--io-timeout S]\n"
+                           "       vela-fetch --updates BASE-URL [--ca FILE] [--current VERSION]\n"
+                           "\n"
+                           "  URL                  fetch URL with HTTPS (GET) and print the status and body\n"
+                           "  --updates BASE-URL   run the update check against BASE-URL and print the result\n"
+                           "  --ca FILE            trust only the authorities in FILE (PEM); default: system bundle\n"
+                           "  --no-verify          do not check the server certificate (URL form only; unsafe)\n"
+                           "  --connect-timeout S  seconds allowed for the TCP connect (default 10)\n"
+                           "  --io-timeout S       seconds allowed from the TLS handshake to the end (default 15)\n"
+                           "  --current VERSION    the running version to compare with (default " VELA_VERSION_STRING ")\n"
+                           "\n"
+                           "exit status: 0 done, 1 request or check failed, 2 wrong usage\n";
 
 struct Options
 {
@@ -72,17 +73,18 @@ struct Options
     std::optional<std::string> currentVersion;
 };
 
-std::optional<std::int32_t> parseSeconds(const std::string& text)
+std::optional<std::int32_t> parseSeconds (const std::string& text)
 {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 6 || text.find_first_not_of ("0123456789") != std::string::npos)
         return std::nullopt;
-    return static_cast<std::int32_t>(std::stol(text));
+    return static_cast<std::int32_t> (std::stol (text));
 }
 
 /** Reads the command line; on a mistake prints why and returns nothing. */
-std::optional<Options> parseArguments(const std::vector<std::string>& args)
+std::optional<Options> parseArguments (const std::vector<std::string>& args)
 {
-    const auto fail = [](const std::string& why) {
+    const auto fail = [] (const std::string& why)
+    {
         std::cerr << "vela-fetch: " << why << "\n\n" << kUsage;
         return std::optional<Options>();
     };
@@ -96,16 +98,15 @@ std::optional<Options> parseArguments(const std::vector<std::string>& args)
 
         if (arg == "--no-verify")
             options.noVerify = true;
-        else if (arg == "--updates" || arg == "--ca" || arg == "--current" || arg == "--connect-timeout"
-                 || arg == "--io-timeout")
+        else if (arg == "--updates" || arg == "--ca" || arg == "--current" || arg == "--connect-timeout" || arg == "--io-timeout")
         {
-            if (!hasValue)
-                return fail(arg + " needs a value");
+            if (! hasValue)
+                return fail (arg + " needs a value");
             const auto& value = args[++i];
             if (arg == "--updates")
             {
                 if (haveTarget)
-                    return fail("give one URL or one --updates BASE-URL");
+                    return fail ("give one URL or one --updates BASE-URL");
                 options.updates = true;
                 options.url = value;
                 haveTarget = true;
@@ -116,38 +117,38 @@ std::optional<Options> parseArguments(const std::vector<std::string>& args)
                 options.currentVersion = value;
             else
             {
-                const auto seconds = parseSeconds(value);
-                if (!seconds)
-                    return fail(arg + " needs a whole number of seconds");
+                const auto seconds = parseSeconds (value);
+                if (! seconds)
+                    return fail (arg + " needs a whole number of seconds");
                 (arg == "--connect-timeout" ? options.connectTimeout : options.ioTimeout) = seconds;
             }
         }
-        else if (!arg.empty() && arg[0] == '-')
-            return fail("unknown option " + arg);
+        else if (! arg.empty() && arg[0] == '-')
+            return fail ("unknown option " + arg);
         else
         {
             if (haveTarget)
-                return fail("give one URL or one --updates BASE-URL");
+                return fail ("give one URL or one --updates BASE-URL");
             options.url = arg;
             haveTarget = true;
         }
     }
 
-    if (!haveTarget)
-        return fail("give a URL or --updates BASE-URL");
+    if (! haveTarget)
+        return fail ("give a URL or --updates BASE-URL");
     if (options.updates && (options.noVerify || options.connectTimeout || options.ioTimeout))
-        return fail("--updates runs the check exactly as the plug-in does; "
-                    "--no-verify and the timeouts apply to the URL form only");
-    if (!options.updates && options.currentVersion)
-        return fail("--current applies to --updates only");
+        return fail ("--updates runs the check exactly as the plug-in does; "
+                     "--no-verify and the timeouts apply to the URL form only");
+    if (! options.updates && options.currentVersion)
+        return fail ("--current applies to --updates only");
     return options;
 }
 
-int fetchUrl(const Options& options)
+int fetchUrl (const Options& options)
 {
     vela::net::TlsConfig tls;
     tls.caCertPath = options.caFile;
-    tls.verifyPeer = !options.noVerify;
+    tls.verifyPeer = ! options.noVerify;
     if (options.connectTimeout)
         tls.connectTimeoutSeconds = *options.connectTimeout;
     if (options.ioTimeout)
@@ -161,19 +162,19 @@ int fetchUrl(const Options& options)
     vela::net::Request request;
     request.method = "GET";
     request.url = options.url;
-    const auto response = vela::net::perform(request, tls);
-    if (!response.succeeded)
+    const auto response = vela::net::perform (request, tls);
+    if (! response.succeeded)
     {
         std::cerr << response.error << "\n";
         return kExitFailed;
     }
     std::cout << "status: " << response.status << "\n\n" << response.body;
-    if (!response.body.empty() && response.body.back() != '\n')
+    if (! response.body.empty() && response.body.back() != '\n')
         std::cout << "\n";
     return kExitOk;
 }
 
-const char* stateName(vela::ui::update::CheckState state)
+const char* stateName (vela::ui::update::CheckState state)
 {
     using vela::ui::update::CheckState;
     switch (state)
@@ -187,29 +188,30 @@ const char* stateName(vela::ui::update::CheckState state)
     return "unknown";
 }
 
-void printField(const char* label, const std::string& value)
+void printField (const char* label, const std::string& value)
 {
-    if (!value.empty())
+    if (! value.empty())
         std::cout << "  " << label << ": " << value << "\n";
 }
 
-int checkUpdates(const Options& options)
+int checkUpdates (const Options& options)
 {
     using namespace vela::ui::update;
 
     // The client keeps no error text; the wrapper remembers the last fetch for the report.
     std::mutex lastMutex;
     FetchResult last;
-    auto netFetcher = makeNetFetcher(options.caFile);
-    Fetcher recordingFetcher = [&](const std::string& url, const std::function<bool()>& shouldAbort) {
-        auto result = netFetcher(url, shouldAbort);
-        const std::lock_guard<std::mutex> lock(lastMutex);
+    auto netFetcher = makeNetFetcher (options.caFile);
+    Fetcher recordingFetcher = [&] (const std::string& url, const std::function<bool()>& shouldAbort)
+    {
+        auto result = netFetcher (url, shouldAbort);
+        const std::lock_guard<std::mutex> lock (lastMutex);
         last = result;
         return result;
     };
 
-    GatehouseUpdateClient client({options.url, "vela-distortion", options.currentVersion.value_or(VELA_VERSION_STRING)},
-                                 recordingFetcher);
+    GatehouseUpdateClient client ({ options.url, "vela-distortion", options.currentVersion.value_or (VELA_VERSION_STRING) },
+                                  recordingFetcher);
     client.checkOnce();
     auto snapshot = client.snapshot();
     while (snapshot.state == CheckState::Checking)
@@ -220,16 +222,16 @@ int checkUpdates(const Options& options)
             std::cerr << "aborted\n";
             return kExitFailed;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
         snapshot = client.snapshot();
     }
 
     std::cout << "current: " << client.currentVersion() << "\n";
-    std::cout << "state: " << stateName(snapshot.state) << "\n";
+    std::cout << "state: " << stateName (snapshot.state) << "\n";
     if (snapshot.state == CheckState::Failed)
     {
-        const std::lock_guard<std::mutex> lock(lastMutex);
-        if (!last.succeeded && !last.error.empty())
+        const std::lock_guard<std::mutex> lock (lastMutex);
+        if (! last.succeeded && ! last.error.empty())
             std::cerr << last.error << "\n";
         else if (last.succeeded)
             std::cerr << "unexpected HTTP status " << last.status << "\n";
@@ -240,21 +242,21 @@ int checkUpdates(const Options& options)
     for (const auto& info : snapshot.versions)
     {
         std::cout << info.version << "\n";
-        printField("title", info.descriptionTitle);
-        printField("notes", info.descriptionBody);
-        printField("video", info.descriptionVideoLink);
-        printField("linux", info.linuxTarballDownloadUrl);
-        printField("mac", info.macDownloadUrl);
-        printField("windows", info.windowsDownloadUrl);
+        printField ("title", info.descriptionTitle);
+        printField ("notes", info.descriptionBody);
+        printField ("video", info.descriptionVideoLink);
+        printField ("linux", info.linuxTarballDownloadUrl);
+        printField ("mac", info.macDownloadUrl);
+        printField ("windows", info.windowsDownloadUrl);
     }
     return kExitOk;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args (argv + 1, argv + argc);
     for (const auto& arg : args)
         if (arg == "--help" || arg == "-h")
         {
@@ -262,9 +264,9 @@ int main(int argc, char** argv)
             return kExitOk;
         }
 
-    const auto options = parseArguments(args);
-    if (!options)
+    const auto options = parseArguments (args);
+    if (! options)
         return kExitUsage;
     abortOnFirstInterrupt();
-    return options->updates ? checkUpdates(*options) : fetchUrl(*options);
+    return options->updates ? checkUpdates (*options) : fetchUrl (*options);
 }

@@ -21,23 +21,22 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsage =
-    "usage: vela-presets [--root DIR] [--json] COMMAND [ARGS]\n"
-    "\n"
-    "commands:\n"
-    "  scan                         bring the index in step with the preset folders\n"
-    "  search [TEXT] [--tag T ...] [--source all|user|factory] [--limit N]\n"
-    "                               list matching presets, best matches first\n"
-    "  tags [TEXT] [--tag T ...]    count the tags of the matching presets\n"
-    "  show PATH                    print a preset file's metadata\n"
-    "  rm PATH                      delete a user preset\n"
-    "  rename PATH NEW-NAME         rename a user preset (file and name)\n"
-    "\n"
-    "options:\n"
-    "  --root DIR   use DIR instead of the user's product folder (DIR/vela.db, DIR/presets)\n"
-    "  --json       print machine-readable JSON\n"
-    "\n"
-    "exit status: 0 success, 1 the operation failed (reason on stderr), 2 usage error\n";
+constexpr const char* kUsage = "usage: vela-presets [--root DIR] [--json] COMMAND [ARGS]\n"
+                               "\n"
+                               "commands:\n"
+                               "  scan                         bring the index in step with the preset folders\n"
+                               "  search [TEXT] [--tag T ...] [--source all|user|factory] [--limit N]\n"
+                               "                               list matching presets, best matches first\n"
+                               "  tags [TEXT] [--tag T ...]    count the tags of the matching presets\n"
+                               "  show PATH                    print a preset file's metadata\n"
+                               "  rm PATH                      delete a user preset\n"
+                               "  rename PATH NEW-NAME         rename a user preset (file and name)\n"
+                               "\n"
+                               "options:\n"
+                               "  --root DIR   use DIR instead of the user's product folder (DIR/vela.db, DIR/presets)\n"
+                               "  --json       print machine-readable JSON\n"
+                               "\n"
+                               "exit status: 0 success, 1 the operation failed (reason on stderr), 2 usage error\n";
 
 struct Arguments
 {
@@ -60,7 +59,7 @@ std::optional<UsageError> parse (int argc, char** argv, Arguments& args)
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        const auto value = [&] () -> std::optional<std::string>
+        const auto value = [&]() -> std::optional<std::string>
         {
             if (i + 1 >= argc)
                 return std::nullopt;
@@ -138,7 +137,8 @@ std::optional<UsageError> parse (int argc, char** argv, Arguments& args)
 
 std::string absolutePath (const std::string& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.data(), static_cast<int> (path.size())))
+    return juce::File::getCurrentWorkingDirectory()
+        .getChildFile (juce::String::fromUTF8 (path.data(), static_cast<int> (path.size())))
         .getFullPathName()
         .toStdString();
 }
@@ -173,17 +173,19 @@ int scan (vela::db::PresetLibrary& library, bool json)
 
     if (::isatty (STDERR_FILENO) != 0)
     {
-        progress = std::thread ([&]
-        {
-            while (! done)
+        progress = std::thread (
+            [&]
             {
-                const auto status = library.scanStatus();
-                std::cerr << "\rscanning: " << status.filesFound << " files found, " << status.filesRead << " read" << std::flush;
-                std::this_thread::sleep_for (std::chrono::milliseconds (100));
-            }
+                while (! done)
+                {
+                    const auto status = library.scanStatus();
+                    std::cerr << "\rscanning: " << status.filesFound << " files found, " << status.filesRead << " read"
+                              << std::flush;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                }
 
-            std::cerr << "\r\033[K" << std::flush;
-        });
+                std::cerr << "\r\033[K" << std::flush;
+            });
     }
 
     library.scanOnCallingThread();
@@ -244,9 +246,10 @@ int search (vela::db::PresetLibrary& library, const Arguments& args)
         for (std::size_t i = 0; i < rows.size(); ++i)
         {
             const auto& r = rows[i];
-            std::cout << (i == 0 ? "\n  " : ",\n  ") << "{\"name\": " << jsonString (r.name) << ", \"author\": " << jsonString (r.author)
-                      << ", \"tags\": " << jsonStrings (r.tags) << ", \"source\": " << (r.isFactory ? "\"factory\"" : "\"user\"")
-                      << ", \"path\": " << jsonString (r.path) << ", \"description\": " << jsonString (r.description)
+            std::cout << (i == 0 ? "\n  " : ",\n  ") << "{\"name\": " << jsonString (r.name)
+                      << ", \"author\": " << jsonString (r.author) << ", \"tags\": " << jsonStrings (r.tags)
+                      << ", \"source\": " << (r.isFactory ? "\"factory\"" : "\"user\"") << ", \"path\": " << jsonString (r.path)
+                      << ", \"description\": " << jsonString (r.description)
                       << ", \"pluginVersion\": " << jsonString (r.pluginVersion) << ", \"mtime\": " << r.mtime
                       << ", \"sizeBytes\": " << r.sizeBytes << "}";
         }
@@ -271,7 +274,8 @@ int tags (vela::db::PresetLibrary& library, const Arguments& args)
         std::cout << "[";
 
         for (std::size_t i = 0; i < counts.size(); ++i)
-            std::cout << (i == 0 ? "" : ", ") << "{\"tag\": " << jsonString (counts[i].tag) << ", \"count\": " << counts[i].count << "}";
+            std::cout << (i == 0 ? "" : ", ") << "{\"tag\": " << jsonString (counts[i].tag) << ", \"count\": " << counts[i].count
+                      << "}";
 
         std::cout << "]\n";
         return kExitOk;

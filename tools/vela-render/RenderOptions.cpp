@@ -10,25 +10,24 @@
 
 namespace vela_render
 {
-const char* const kUsage =
-    "usage: vela-render IN OUT [--state FILE] [--preset FILE] [--set ID=VALUE ...]\n"
-    "                          [--order BAND=a,b,c,d,e ...] [--bpm X] [--block N]\n"
-    "\n"
-    "Renders the audio file IN (WAV or AIFF, mono or stereo, any sample rate) through Vela\n"
-    "Distortion and writes OUT as a 32-bit float WAV file with the same rate and channels.\n"
-    "\n"
-    "  --state FILE       start from a plug-in state saved by a host\n"
-    "  --preset FILE      start from a preset file (.veladistortionpreset)\n"
-    "  --set ID=VALUE     set a parameter in its own units: dB, Hz, ms, a choice index,\n"
-    "                     0 or 1 (e.g. --set band_low_active=1 --set input_gain=-6)\n"
-    "  --order BAND=ORDER module order of band low, mid or high: the module numbers\n"
-    "                     0 crusher, 1 sample-rate reducer, 2 wavefolder, 3 clipper,\n"
-    "                     4 pedal, first applied first (e.g. --order mid=4,3,2,1,0)\n"
-    "  --bpm X            host tempo for tempo-synchronised feedback (default: none, 120)\n"
-    "  --block N          block size in samples, 1 to 65536 (default 512)\n"
-    "\n"
-    "The state, then the preset, then --set and --order are applied, in that order.\n"
-    "exit status: 0 done, 1 a file could not be read or written, 2 wrong usage\n";
+const char* const kUsage = "usage: vela-render IN OUT [--state FILE] [--preset FILE] [--set ID=VALUE ...]\n"
+                           "                          [--order BAND=a,b,c,d,e ...] [--bpm X] [--block N]\n"
+                           "\n"
+                           "Renders the audio file IN (WAV or AIFF, mono or stereo, any sample rate) through Vela\n"
+                           "Distortion and writes OUT as a 32-bit float WAV file with the same rate and channels.\n"
+                           "\n"
+                           "  --state FILE       start from a plug-in state saved by a host\n"
+                           "  --preset FILE      start from a preset file (.veladistortionpreset)\n"
+                           "  --set ID=VALUE     set a parameter in its own units: dB, Hz, ms, a choice index,\n"
+                           "                     0 or 1 (e.g. --set band_low_active=1 --set input_gain=-6)\n"
+                           "  --order BAND=ORDER module order of band low, mid or high: the module numbers\n"
+                           "                     0 crusher, 1 sample-rate reducer, 2 wavefolder, 3 clipper,\n"
+                           "                     4 pedal, first applied first (e.g. --order mid=4,3,2,1,0)\n"
+                           "  --bpm X            host tempo for tempo-synchronised feedback (default: none, 120)\n"
+                           "  --block N          block size in samples, 1 to 65536 (default 512)\n"
+                           "\n"
+                           "The state, then the preset, then --set and --order are applied, in that order.\n"
+                           "exit status: 0 done, 1 a file could not be read or written, 2 wrong usage\n";
 
 namespace
 {
@@ -65,7 +64,10 @@ std::optional<Band> parseBand (const std::string& name)
     return std::nullopt;
 }
 
-juce::String number (float value) { return juce::String (value, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."); }
+juce::String number (float value)
+{
+    return juce::String (value, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+}
 } // namespace
 
 std::optional<ModuleOrder> parseOrder (const std::string& text)
@@ -120,7 +122,9 @@ ParseResult parseArguments (const std::vector<std::string>& arguments)
         {
             const auto equals = value.find ('=');
             if (equals == std::string::npos || equals == 0)
-                return { {}, argument + " expects " + (argument == "--set" ? "ID=VALUE" : "BAND=a,b,c,d,e") + ", not '" + value + "'" };
+                return {
+                    {}, argument + " expects " + (argument == "--set" ? "ID=VALUE" : "BAND=a,b,c,d,e") + ", not '" + value + "'"
+                };
             const auto name = value.substr (0, equals);
             const auto text = value.substr (equals + 1);
             if (argument == "--set")
@@ -137,8 +141,9 @@ ParseResult parseArguments (const std::vector<std::string>& arguments)
                     return { {}, "unknown band '" + name + "' in --order (low, mid or high)" };
                 const auto order = parseOrder (text);
                 if (! order.has_value())
-                    return { {}, "bad order '" + text + "' for band " + name
-                                     + ": expected the five module numbers 0 to 4, each once, separated by commas" };
+                    return { {},
+                             "bad order '" + text + "' for band " + name
+                                 + ": expected the five module numbers 0 to 4, each once, separated by commas" };
                 options.orders.emplace_back (*band, *order);
             }
         }

@@ -23,11 +23,11 @@ struct ParameterSetting
 struct RenderOptions
 {
     std::string inputPath, outputPath;
-    std::optional<std::string> statePath;          ///< raw state blob, as hosts store it
-    std::optional<std::string> presetPath;         ///< a ".veladistortionpreset" file
-    std::vector<ParameterSetting> settings;        ///< applied after the state and the preset, in order
+    std::optional<std::string> statePath;   ///< raw state blob, as hosts store it
+    std::optional<std::string> presetPath;  ///< a ".veladistortionpreset" file
+    std::vector<ParameterSetting> settings; ///< applied after the state and the preset, in order
     std::vector<std::pair<Band, ModuleOrder>> orders;
-    std::optional<double> bpm;                     ///< reported through the play head when given
+    std::optional<double> bpm; ///< reported through the play head when given
     int blockSize = 512;
     bool showHelp = false;
 };

@@ -34,7 +34,10 @@ public:
     explicit AtomicOutputStream (vela::files::AtomicFileWriter& writerToUse) : writer (writerToUse) {}
 
     bool write (const void* data, size_t numBytes) override { return writer.write (data, numBytes); }
-    bool setPosition (juce::int64 position) override { return position >= 0 && writer.seek (static_cast<std::uint64_t> (position)); }
+    bool setPosition (juce::int64 position) override
+    {
+        return position >= 0 && writer.seek (static_cast<std::uint64_t> (position));
+    }
     juce::int64 getPosition() override { return static_cast<juce::int64> (writer.position()); }
     void flush() override {}
 
@@ -45,13 +48,17 @@ private:
 std::atomic<bool> interrupted { false };
 static_assert (std::atomic<bool>::is_always_lock_free, "written from a signal handler");
 
-extern "C" void onInterrupt (int) { interrupted = true; }
+extern "C" void onInterrupt (int)
+{
+    interrupted = true;
+}
 
 /** Ctrl-C or a termination request stops the render at the next block, so that the temporary
     file is removed on the way out; a second signal ends the tool at once. */
 void stopOnInterrupt()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = onInterrupt;
     action.sa_flags = SA_RESETHAND;
     sigemptyset (&action.sa_mask);
@@ -113,9 +120,15 @@ private:
     int lastPercent = -1;
 };
 
-juce::File fileFor (const std::string& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); }
+juce::File fileFor (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
 
-std::string quoted (const std::string& path) { return "'" + path + "'"; }
+std::string quoted (const std::string& path)
+{
+    return "'" + path + "'";
+}
 
 /** ": <the system's reason>" when the output file failed, e.g. ": no space left on device". */
 std::string diskReason (const vela::files::AtomicFileWriter& file, const juce::File& output)
@@ -193,8 +206,8 @@ std::optional<Failure> render (const vela_render::RenderOptions& options)
     const int numChannels = static_cast<int> (reader->numChannels);
     const double sampleRate = reader->sampleRate;
     if (numChannels < 1 || numChannels > 2)
-        return Failure { kExitFailed, "cannot render " + quoted (options.inputPath) + ": it has "
-                                          + std::to_string (numChannels) + " channels; only mono and stereo are supported" };
+        return Failure { kExitFailed, "cannot render " + quoted (options.inputPath) + ": it has " + std::to_string (numChannels)
+                                          + " channels; only mono and stereo are supported" };
     if (! (sampleRate > 0.0))
         return Failure { kExitFailed, "cannot render " + quoted (options.inputPath) + ": it has no sample rate" };
 
@@ -221,7 +234,7 @@ std::optional<Failure> render (const vela_render::RenderOptions& options)
     {
         auto stream = std::make_unique<AtomicOutputStream> (file);
         writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels),
-                                                             32, {}, 0));
+                                                              32, {}, 0));
         if (writer == nullptr || ! file.error().empty())
             return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) + diskReason (file, output) };
         stream.release(); // the writer owns it now

@@ -13,45 +13,45 @@
 
 namespace snapshot
 {
-    /** A named part of the gallery and where it sits, in logical pixels. */
-    struct GalleryItem
-    {
-        juce::String fileStem;
-        juce::Rectangle<int> area;
-    };
+/** A named part of the gallery and where it sits, in logical pixels. */
+struct GalleryItem
+{
+    juce::String fileStem;
+    juce::Rectangle<int> area;
+};
 
-    /** The editor's controls bound to a real processor, themed and laid out on one canvas:
+/** The editor's controls bound to a real processor, themed and laid out on one canvas:
         the distortion block with the feedback mode chips, the five module panels, the three
         global knobs and the settings button at rest, hovered and pressed. Message thread. */
-    class Gallery : public juce::Component
-    {
-    public:
-        /** @p processor must outlive the gallery. */
-        Gallery (HavoclineProcessor& processor, const HavoclineTheme& theme, const juce::String& themeName);
-        ~Gallery() override;
+class Gallery : public juce::Component
+{
+public:
+    /** @p processor must outlive the gallery. */
+    Gallery (HavoclineProcessor& processor, const HavoclineTheme& theme, const juce::String& themeName);
+    ~Gallery() override;
 
-        /** The parts worth a file of their own. */
-        const std::vector<GalleryItem>& getItems() const noexcept { return items; }
+    /** The parts worth a file of their own. */
+    const std::vector<GalleryItem>& getItems() const noexcept { return items; }
 
-        void paint (juce::Graphics&) override;
+    void paint (juce::Graphics&) override;
 
-    private:
-        void layOut();
-        void settle (NeoIconButton& button, juce::Button::ButtonState state);
+private:
+    void layOut();
+    void settle (NeoIconButton& button, juce::Button::ButtonState state);
 
-        HavoclineTheme theme;
-        juce::String themeName;
-        HavoclineLookAndFeel lookAndFeel;
+    HavoclineTheme theme;
+    juce::String themeName;
+    HavoclineLookAndFeel lookAndFeel;
 
-        std::unique_ptr<KnobGroup> distortionGroup;
-        FeedbackModeChips feedbackChips;
-        std::unique_ptr<KnobGroup> crushGroup, srrGroup, wavefolderGroup, clipperGroup, pedalGroup;
-        std::unique_ptr<GainKnob> inputGain, outputGain, mix;
-        std::array<std::unique_ptr<NeoIconButton>, 3> settingsButtons;
+    std::unique_ptr<KnobGroup> distortionGroup;
+    FeedbackModeChips feedbackChips;
+    std::unique_ptr<KnobGroup> crushGroup, srrGroup, wavefolderGroup, clipperGroup, pedalGroup;
+    std::unique_ptr<GainKnob> inputGain, outputGain, mix;
+    std::array<std::unique_ptr<NeoIconButton>, 3> settingsButtons;
 
-        juce::Rectangle<int> headerPanel, distortionBlock;
-        std::vector<GalleryItem> items;
+    juce::Rectangle<int> headerPanel, distortionBlock;
+    std::vector<GalleryItem> items;
 
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Gallery)
-    };
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Gallery)
+};
 } // namespace snapshot

@@ -6,30 +6,30 @@
 
 namespace snapshot
 {
-    /** A theme chosen by name. */
-    struct NamedTheme
-    {
-        juce::String name;
-        HavoclineTheme theme;
-    };
+/** A theme chosen by name. */
+struct NamedTheme
+{
+    juce::String name;
+    HavoclineTheme theme;
+};
 
-    /** The name of the default theme (the one "RESET DEFAULTS" restores). */
-    inline constexpr const char* kDefaultThemeName = "default";
+/** The name of the default theme (the one "RESET DEFAULTS" restores). */
+inline constexpr const char* kDefaultThemeName = "default";
 
-    /** The built-in theme called @p name (any letter case), or the default theme for "default"
+/** The built-in theme called @p name (any letter case), or the default theme for "default"
         or "RESET DEFAULTS"; nothing for an unknown name. */
-    std::optional<NamedTheme> findTheme (const juce::String& name);
+std::optional<NamedTheme> findTheme (const juce::String& name);
 
-    /** A file-name form of a theme name: lower case, runs of other characters as one "-"
+/** A file-name form of a theme name: lower case, runs of other characters as one "-"
         ("ICY & SMUG" gives "icy-smug"). */
-    juce::String slugFor (const juce::String& themeName);
+juce::String slugFor (const juce::String& themeName);
 
-    /** Renders the gallery under @p theme at @p scale into @p folder: "gallery.png", one PNG per
+/** Renders the gallery under @p theme at @p scale into @p folder: "gallery.png", one PNG per
         part, and "contrast.txt". Returns the error text on failure. Message thread, with the
         JUCE GUI runtime initialised. */
-    juce::Result renderGallery (const NamedTheme& theme, float scale, const juce::File& folder);
+juce::Result renderGallery (const NamedTheme& theme, float scale, const juce::File& folder);
 
-    /** The contrast report of @p theme as text: every text colour the editor computes with
+/** The contrast report of @p theme as text: every text colour the editor computes with
         ensureContrast, its background and the ratio it reaches. */
-    juce::String contrastReportText (const NamedTheme& theme);
+juce::String contrastReportText (const NamedTheme& theme);
 } // namespace snapshot

@@ -5,10 +5,7 @@
 namespace vela::db
 {
 
-VelaPresetCodec::VelaPresetCodec (std::vector<std::string> fileExtensions)
-    : extensionList (std::move (fileExtensions))
-{
-}
+VelaPresetCodec::VelaPresetCodec (std::vector<std::string> fileExtensions) : extensionList (std::move (fileExtensions)) {}
 
 std::vector<std::string> VelaPresetCodec::extensions() const
 {

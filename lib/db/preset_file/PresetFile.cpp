@@ -83,7 +83,7 @@ bool parseHeader (ByteSpan bytes, picojson::value& root, ParsedHeader& header, s
     if (isNewerVersion (version->second))
     {
         error = "this preset was saved by a newer version (format " + versionText (version->second)
-              + "); please update the plugin";
+                + "); please update the plugin";
         return false;
     }
 
@@ -119,8 +119,8 @@ int base64Value (char c)
 
 bool PresetMeta::operator== (const PresetMeta& other) const
 {
-    return product == other.product && pluginVersion == other.pluginVersion && name == other.name
-        && author == other.author && description == other.description && tags == other.tags;
+    return product == other.product && pluginVersion == other.pluginVersion && name == other.name && author == other.author
+           && description == other.description && tags == other.tags;
 }
 
 std::string jsonString (std::string_view text)
@@ -137,9 +137,9 @@ std::string jsonString (std::string_view text)
 
         switch (byte)
         {
-            case '"':  result += "\\\""; break;
+            case '"': result += "\\\""; break;
             case '\\': result += "\\\\"; break;
-            case '/':  result += "\\/"; break;
+            case '/': result += "\\/"; break;
             case 0x08: result += "\\b"; break;
             case 0x0C: result += "\\f"; break;
             case 0x0A: result += "\\n"; break;

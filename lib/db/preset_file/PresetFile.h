@@ -19,12 +19,12 @@ inline constexpr int kVelaPresetFormatVersion = 1;
 /** Descriptive header of a preset file. Plain value; all texts are UTF-8. */
 struct PresetMeta
 {
-    std::string product;            ///< product slug; empty means any product
-    std::string pluginVersion;      ///< version of the plug-in that wrote the file
-    std::string name;               ///< display name
+    std::string product;       ///< product slug; empty means any product
+    std::string pluginVersion; ///< version of the plug-in that wrote the file
+    std::string name;          ///< display name
     std::string author;
     std::string description;
-    std::vector<std::string> tags;  ///< in file order
+    std::vector<std::string> tags; ///< in file order
 
     bool operator== (const PresetMeta& other) const;
     bool operator!= (const PresetMeta& other) const { return ! (*this == other); }

@@ -15,7 +15,8 @@ namespace
 {
 std::optional<vela::db::FileStamp> statStamp (const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {};
 
     if (::stat (path.c_str(), &info) != 0)
         return std::nullopt;
@@ -105,7 +106,8 @@ std::string JuceFileSystem::join (const std::string& directory, const std::strin
 {
     // JUCE reads a leading "~" as the home folder; behind "./" it stays a name in this folder.
     const auto relative = (childName.rfind ('~', 0) == 0 ? "./" : "") + childName;
-    return utf8Of (fileOf (directory).getChildFile (juce::String::fromUTF8 (relative.data(), static_cast<int> (relative.size()))));
+    return utf8Of (
+        fileOf (directory).getChildFile (juce::String::fromUTF8 (relative.data(), static_cast<int> (relative.size()))));
 }
 
 std::string JuceFileSystem::canonicalPath (const std::string& path) const

@@ -81,7 +81,11 @@ TEST (Database, BindsAndReadsEveryType)
     auto db = openedMemory();
     const std::vector<unsigned char> bytes { 0, 1, 255 };
     auto statement = db.prepare ("SELECT ?, ?, ?, ?, ?");
-    statement.bind (1, std::int64_t { -7 }).bind (2, 2.5).bind (3, std::string_view ("t\xC3\xA9xt")).bind (4, ByteSpan (bytes)).bindNull (5);
+    statement.bind (1, std::int64_t { -7 })
+        .bind (2, 2.5)
+        .bind (3, std::string_view ("t\xC3\xA9xt"))
+        .bind (4, ByteSpan (bytes))
+        .bindNull (5);
 
     ASSERT_TRUE (statement.step());
     EXPECT_EQ (statement.columnCount(), 5);
@@ -105,7 +109,8 @@ TEST (Database, NormFunctionAndScalarRegistration)
 
     // A failed registration releases the callable exactly once.
     auto token = std::make_shared<int> (0);
-    EXPECT_FALSE (db.createScalarFunction (std::string (300, 'f'), [token] (std::string_view) { return std::string(); }, true));
+    EXPECT_FALSE (db.createScalarFunction (
+        std::string (300, 'f'), [token] (std::string_view) { return std::string(); }, true));
     EXPECT_EQ (token.use_count(), 1);
 
     Database closed;

@@ -30,25 +30,42 @@ public:
     }
 
     /** Makes reads of this path fail while the file still lists. */
-    void makeUnreadable (const std::string& path) { const std::lock_guard lock (mutex); unreadable.insert (path); }
+    void makeUnreadable (const std::string& path)
+    {
+        const std::lock_guard lock (mutex);
+        unreadable.insert (path);
+    }
 
     /** Makes every write fail (the files keep their content). */
-    void setWritesFail (bool shouldFail) { const std::lock_guard lock (mutex); writesFail = shouldFail; }
+    void setWritesFail (bool shouldFail)
+    {
+        const std::lock_guard lock (mutex);
+        writesFail = shouldFail;
+    }
 
     /** Modification time given to files written from now on. */
-    void setClock (std::int64_t mtimeMs) { const std::lock_guard lock (mutex); clockMs = mtimeMs; }
+    void setClock (std::int64_t mtimeMs)
+    {
+        const std::lock_guard lock (mutex);
+        clockMs = mtimeMs;
+    }
 
     /** Current content of a file, or empty when missing. */
     std::optional<std::string> content (const std::string& path) const
     {
         const std::lock_guard lock (mutex);
         const auto found = files.find (path);
-        return found == files.end() ? std::nullopt
-                                    : std::optional<std::string> (std::string (found->second.bytes.begin(), found->second.bytes.end()));
+        return found == files.end()
+                   ? std::nullopt
+                   : std::optional<std::string> (std::string (found->second.bytes.begin(), found->second.bytes.end()));
     }
 
     /** Number of readFile calls so far. */
-    int readCount() const { const std::lock_guard lock (mutex); return reads; }
+    int readCount() const
+    {
+        const std::lock_guard lock (mutex);
+        return reads;
+    }
 
     std::vector<DirEntry> list (const std::string& directory) const override
     {
@@ -69,7 +86,9 @@ public:
 
         for (const auto& [path, file] : files)
             if (isDirectChild (prefix, path))
-                entries.push_back ({ path, path.substr (prefix.size()), false,
+                entries.push_back ({ path,
+                                     path.substr (prefix.size()),
+                                     false,
                                      { file.mtimeMs, static_cast<std::int64_t> (file.bytes.size()) } });
 
         return entries;
@@ -148,7 +167,7 @@ private:
     static bool isDirectChild (const std::string& prefix, const std::string& path)
     {
         return path.size() > prefix.size() && path.compare (0, prefix.size(), prefix) == 0
-            && path.find ('/', prefix.size()) == std::string::npos;
+               && path.find ('/', prefix.size()) == std::string::npos;
     }
 
     void addParents (const std::string& path)

@@ -23,18 +23,17 @@ TEST (PresetFile, EncodesTheExactElevenLines)
     document.meta = { "vela-distortion", "2026.09.170", "Crunch", "", "", { "Bass", "Dirty" } };
     document.data = { 0x61, 0x62, 0x63 };
 
-    EXPECT_EQ (encodeVelaPreset (document),
-               "{\n"
-               "  \"format\": \"vela-preset\",\n"
-               "  \"formatVersion\": 1,\n"
-               "  \"product\": \"vela-distortion\",\n"
-               "  \"pluginVersion\": \"2026.09.170\",\n"
-               "  \"name\": \"Crunch\",\n"
-               "  \"author\": \"\",\n"
-               "  \"description\": \"\",\n"
-               "  \"tags\": [\"Bass\", \"Dirty\"],\n"
-               "  \"data\": \"YWJj\"\n"
-               "}\n");
+    EXPECT_EQ (encodeVelaPreset (document), "{\n"
+                                            "  \"format\": \"vela-preset\",\n"
+                                            "  \"formatVersion\": 1,\n"
+                                            "  \"product\": \"vela-distortion\",\n"
+                                            "  \"pluginVersion\": \"2026.09.170\",\n"
+                                            "  \"name\": \"Crunch\",\n"
+                                            "  \"author\": \"\",\n"
+                                            "  \"description\": \"\",\n"
+                                            "  \"tags\": [\"Bass\", \"Dirty\"],\n"
+                                            "  \"data\": \"YWJj\"\n"
+                                            "}\n");
 
     document.meta.tags.clear();
     EXPECT_NE (encodeVelaPreset (document).find ("\n  \"tags\": [],\n"), std::string::npos);
@@ -130,7 +129,8 @@ TEST (PresetFile, HostileJsonIsASyntaxErrorNotACrash)
     for (const auto& [open, close] : { std::pair<std::string, std::string> { "[", "]" }, { "{\"k\": ", "}" } })
     {
         EXPECT_TRUE (decode (nested (99, open, close)).success) << open;
-        EXPECT_EQ (decode (nested (100, open, close)).error.rfind ("not valid JSON: syntax error at line 1 near: ", 0), 0u) << open;
+        EXPECT_EQ (decode (nested (100, open, close)).error.rfind ("not valid JSON: syntax error at line 1 near: ", 0), 0u)
+            << open;
         EXPECT_FALSE (decode (nested (100000, open, close)).success) << open;
     }
 

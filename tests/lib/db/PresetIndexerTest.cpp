@@ -131,7 +131,7 @@ TEST_F (PresetIndexerTest, RenamedBrokenUnreadableAndForeignFiles)
     EXPECT_EQ (indexedPaths(), (Paths { user ("AnyProduct"), user ("Locked"), user ("New") }));
     EXPECT_EQ (store.byPath (user ("Locked"))->name, "Locked");
     EXPECT_EQ (status.failed, 2u);
-    EXPECT_EQ (status.removed, 3u); // Old, Broken, Foreign
+    EXPECT_EQ (status.removed, 3u);                                    // Old, Broken, Foreign
     EXPECT_EQ (status.lastError, "could not read " + user ("Locked")); // the later of the two failures in listing order
 
     // A file that is still broken is read and reported again by every scan; a clean scan clears the text.

@@ -18,8 +18,9 @@ namespace
 {
 PresetLibraryConfig configIn (const TempDir& dir)
 {
-    return { "vela-distortion", "2026.09.170", dir.path ("vela.db"), "/base/presets", "/base/presets/Factory",
-             {}, { kExtension } };
+    return {
+        "vela-distortion", "2026.09.170", dir.path ("vela.db"), "/base/presets", "/base/presets/Factory", {}, { kExtension }
+    };
 }
 
 PresetDocument document (const std::string& name, std::vector<std::string> tags = {})
@@ -107,7 +108,8 @@ TEST_F (PresetLibraryTest, SaveNamesAndRefusals)
 // whole name, extension and any numbering included, fits; the display name stays as typed.
 TEST_F (PresetLibraryTest, LongNamesAreCutToFitTheFileNameLimit)
 {
-    const auto repeat = [] (const std::string& piece, int times) {
+    const auto repeat = [] (const std::string& piece, int times)
+    {
         std::string text;
         for (int i = 0; i < times; ++i)
             text += piece;
@@ -115,9 +117,8 @@ TEST_F (PresetLibraryTest, LongNamesAreCutToFitTheFileNameLimit)
     };
 
     const auto fileNameOf = [] (const std::string& path) { return path.substr (path.find_last_of ('/') + 1); };
-    const auto isCutAtCharacter = [] (const std::string& stem, const std::string& name) {
-        return name.compare (0, stem.size(), stem) == 0 && (static_cast<unsigned char> (name[stem.size()]) & 0xC0) != 0x80;
-    };
+    const auto isCutAtCharacter = [] (const std::string& stem, const std::string& name)
+    { return name.compare (0, stem.size(), stem) == 0 && (static_cast<unsigned char> (name[stem.size()]) & 0xC0) != 0x80; };
 
     for (const auto& name : { repeat ("a", 300), repeat ("\xC3\xA9", 200), repeat ("\xF0\x9F\x98\x80 ", 80),
                               repeat ("b", 233) + " ." + repeat ("c", 40) })
@@ -137,9 +138,11 @@ TEST_F (PresetLibraryTest, LongNamesAreCutToFitTheFileNameLimit)
         EXPECT_TRUE (again.nameTaken);
         EXPECT_EQ (again.path, saved.path);
 
-        const auto numbered = uniqueFileName (stem, kExtension, [&] (const std::string& candidate) {
-            return files.exists ("/base/presets/" + candidate) || candidate.find (" (2)") != std::string::npos;
-        });
+        const auto numbered = uniqueFileName (stem, kExtension,
+                                              [&] (const std::string& candidate) {
+                                                  return files.exists ("/base/presets/" + candidate)
+                                                         || candidate.find (" (2)") != std::string::npos;
+                                              });
         EXPECT_LE (numbered.size(), kMaxFileNameBytes);
         EXPECT_NE (numbered.find (" (3)" + std::string (kExtension)), std::string::npos) << numbered;
         EXPECT_TRUE (isCutAtCharacter (numbered.substr (0, numbered.find (" (3)")), name));
@@ -352,13 +355,18 @@ TEST (PresetLibraryNames, SanitizeBaseName)
         { "..hidden.", "hidden" },
         { "a/b\\c", "abc" },
         { "word:word", "wordword" },
-        { "\t\xC2\xA0Nbsp\xE3\x80\x80" "Ideo  ", "Nbsp Ideo" },
+        { "\t\xC2\xA0Nbsp\xE3\x80\x80"
+          "Ideo  ",
+          "Nbsp Ideo" },
         { "In\xE2\x80\x8Bvis\xEF\xBB\xBFible\x01\x7F\xC2\x85", "Invisible" },
         { "<>|*\"", "" },
         { ". . .x", "x" },
         { "trail. . .", "trail. ." },
         { "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9" },
-        { "bad\xFF" "byte\xE2\x82", "bad\xEF\xBF\xBD" "byte\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { "bad\xFF"
+          "byte\xE2\x82",
+          "bad\xEF\xBF\xBD"
+          "byte\xEF\xBF\xBD\xEF\xBF\xBD" },
         { "\xF0\x9F\x8E\xB8 Riff", "\xF0\x9F\x8E\xB8 Riff" },
         { "", "" },
     };
@@ -460,7 +468,8 @@ TEST (PresetLibrary, ADamagedIndexIsMovedAsideAndRebuilt)
         const char* cause; // empty: the index is sound and must be kept
     };
 
-    const auto fillAndClose = [] (const TempDir& dir) {
+    const auto fillAndClose = [] (const TempDir& dir)
+    {
         MemoryFileSystem scratch;
         PresetLibrary filled (configIn (dir), scratch);
         ASSERT_TRUE (filled.open());
@@ -471,28 +480,32 @@ TEST (PresetLibrary, ADamagedIndexIsMovedAsideAndRebuilt)
 
     std::unique_ptr<Database> holder;
 
-    for (const auto& [what, damage, cause] : std::vector<Case> {
-             { "random bytes and stale companions",
-               [] (const TempDir& dir) {
-                   writeBytes (dir.path ("vela.db"), std::string (8192, '\x5A'));
-                   writeBytes (dir.path ("vela.db-wal"), "stale log");
-                   writeBytes (dir.path ("vela.db-shm"), "stale shared memory");
-               },
-               "file is not a database" },
-             { "a truncated index",
-               [&] (const TempDir& dir) {
-                   fillAndClose (dir);
-                   std::filesystem::resize_file (dir.path ("vela.db"), std::filesystem::file_size (dir.path ("vela.db")) / 2);
-               },
-               "database disk image is malformed" },
-             { "an index another connection holds a write lock on",
-               [&] (const TempDir& dir) {
-                   fillAndClose (dir);
-                   holder = std::make_unique<Database>();
-                   ASSERT_TRUE (holder->open (dir.path ("vela.db"), {}));
-                   ASSERT_TRUE (holder->exec ("BEGIN EXCLUSIVE"));
-               },
-               "" } })
+    for (const auto& [what, damage, cause] :
+         std::vector<Case> { { "random bytes and stale companions",
+                               [] (const TempDir& dir)
+                               {
+                                   writeBytes (dir.path ("vela.db"), std::string (8192, '\x5A'));
+                                   writeBytes (dir.path ("vela.db-wal"), "stale log");
+                                   writeBytes (dir.path ("vela.db-shm"), "stale shared memory");
+                               },
+                               "file is not a database" },
+                             { "a truncated index",
+                               [&] (const TempDir& dir)
+                               {
+                                   fillAndClose (dir);
+                                   std::filesystem::resize_file (dir.path ("vela.db"),
+                                                                 std::filesystem::file_size (dir.path ("vela.db")) / 2);
+                               },
+                               "database disk image is malformed" },
+                             { "an index another connection holds a write lock on",
+                               [&] (const TempDir& dir)
+                               {
+                                   fillAndClose (dir);
+                                   holder = std::make_unique<Database>();
+                                   ASSERT_TRUE (holder->open (dir.path ("vela.db"), {}));
+                                   ASSERT_TRUE (holder->exec ("BEGIN EXCLUSIVE"));
+                               },
+                               "" } })
     {
         SCOPED_TRACE (what);
         const TempDir dir;
@@ -507,16 +520,20 @@ TEST (PresetLibrary, ADamagedIndexIsMovedAsideAndRebuilt)
 
         if (std::string (cause).empty())
         {
-            EXPECT_EQ (std::count_if (names.begin(), names.end(), [] (const std::string& n) { return n.find ("corrupt") != std::string::npos; }), 0);
+            EXPECT_EQ (std::count_if (names.begin(), names.end(),
+                                      [] (const std::string& n) { return n.find ("corrupt") != std::string::npos; }),
+                       0);
             EXPECT_EQ (library.count(), 300);
             holder.reset();
             continue;
         }
 
         // vela.db.corrupt-YYYYMMDDTHHMMSSZ, with the companions that were there beside it.
-        const auto keptIndex = std::find_if (names.begin(), names.end(), [] (const std::string& n) {
-            return n.rfind ("vela.db.corrupt-", 0) == 0 && n.size() == 32 && n[24] == 'T' && n.back() == 'Z';
-        });
+        const auto keptIndex = std::find_if (names.begin(), names.end(),
+                                             [] (const std::string& n) {
+                                                 return n.rfind ("vela.db.corrupt-", 0) == 0 && n.size() == 32 && n[24] == 'T'
+                                                        && n.back() == 'Z';
+                                             });
         ASSERT_NE (keptIndex, names.end()) << ::testing::PrintToString (names);
         EXPECT_EQ (library.lastError(), "the preset index was damaged (" + std::string (cause) + "); it was kept as "
                                             + dir.path (*keptIndex) + " and a new one was created");
@@ -548,6 +565,7 @@ TEST (PresetLibrary, ADamagedIndexInAReadOnlyFolderIsReportedPlainly)
     MemoryFileSystem files;
     PresetLibrary library (configIn (dir), files);
     EXPECT_FALSE (library.open());
-    EXPECT_EQ (library.lastError(), "the preset index is damaged (file is not a database) and its folder is not writable: " + dir.path());
+    EXPECT_EQ (library.lastError(),
+               "the preset index is damaged (file is not a database) and its folder is not writable: " + dir.path());
     EXPECT_EQ (filesIn (dir), std::vector<std::string> { "vela.db" });
 }

@@ -42,12 +42,26 @@ protected:
     // 300 rows from a small vocabulary, the same on every call.
     void addVocabularyRows()
     {
-        const std::vector<std::string> words { "Warm", "warm", "Tape", "TAPE", "Lukewarm", "Ta", "w", "Echo", "\xC3\x89" "cho",
-                                               "Fuzz", "Pad", "Wa-Ta", "\xC3" "ta\x89" };
+        const std::vector<std::string> words { "Warm",
+                                               "warm",
+                                               "Tape",
+                                               "TAPE",
+                                               "Lukewarm",
+                                               "Ta",
+                                               "w",
+                                               "Echo",
+                                               "\xC3\x89"
+                                               "cho",
+                                               "Fuzz",
+                                               "Pad",
+                                               "Wa-Ta",
+                                               "\xC3"
+                                               "ta\x89" };
         const std::vector<std::string> authors { "", "Ada", "Mika Tanaka", "Warmington", "ECHO" };
         const std::vector<std::string> tagWords { "Bass", "bass", "Lead", "Warm", "Lo-Fi", "Tape" };
         std::uint32_t seed = 12345;
-        const auto next = [&seed] (std::size_t bound) {
+        const auto next = [&seed] (std::size_t bound)
+        {
             seed = seed * 1664525u + 1013904223u;
             return static_cast<std::size_t> ((seed >> 8) % bound);
         };
@@ -205,13 +219,30 @@ TEST_F (PresetStoreTest, ShortTermsScanAndLongTermsUseTheTrigramIndex)
     EXPECT_EQ (names (textQuery ("%")), (Names { "Fuzz", "Tape Echo" })); // punctuation only: no terms
 
     // Non-ASCII letters keep their case: the index narrows, the LIKE conditions decide.
-    add (row ("\xC3\x89" "clair"));
-    EXPECT_EQ (store.buildMatch (textQuery ("\xC3\x89" "cl")).from, "presets_fts fts JOIN presets p ON p.id = fts.rowid");
-    EXPECT_EQ (names (textQuery ("\xC3\x89" "cl")), Names { "\xC3\x89" "clair" });
-    EXPECT_EQ (names (textQuery ("\xC3\xA9" "cl")), Names {});
+    add (row ("\xC3\x89"
+              "clair"));
+    EXPECT_EQ (store
+                   .buildMatch (textQuery ("\xC3\x89"
+                                           "cl"))
+                   .from,
+               "presets_fts fts JOIN presets p ON p.id = fts.rowid");
+    EXPECT_EQ (names (textQuery ("\xC3\x89"
+                                 "cl")),
+               Names { "\xC3\x89"
+                       "clair" });
+    EXPECT_EQ (names (textQuery ("\xC3\xA9"
+                                 "cl")),
+               Names {});
     // Three bytes but two characters: too short for trigrams, so the plain table answers.
-    EXPECT_EQ (store.buildMatch (textQuery ("\xC3\x89" "c")).from, "presets p");
-    EXPECT_EQ (names (textQuery ("\xC3\x89" "c")), Names { "\xC3\x89" "clair" });
+    EXPECT_EQ (store
+                   .buildMatch (textQuery ("\xC3\x89"
+                                           "c"))
+                   .from,
+               "presets p");
+    EXPECT_EQ (names (textQuery ("\xC3\x89"
+                                 "c")),
+               Names { "\xC3\x89"
+                       "clair" });
 }
 
 TEST_F (PresetStoreTest, RankingPutsNameStartsFirstThenNameHitsThenAuthorsAndTags)
@@ -297,14 +328,16 @@ TEST_F (PresetStoreTest, TagFiltersRequireEveryTagAndTagCountsFollowTheFilter)
 // a row of another product arrives, and after a removal.
 TEST_F (PresetStoreTest, TagCountsWithoutTextEqualTheDocumentedJoin)
 {
-    const auto documented = [this] (const std::vector<std::string>& tags) {
+    const auto documented = [this] (const std::vector<std::string>& tags)
+    {
         std::string sql = "SELECT t.tag, COUNT(*) AS n FROM preset_tags t JOIN (SELECT p.id AS id FROM presets p"
                           " WHERE p.product = 'vela-distortion'";
 
         for (std::size_t i = 0; i < tags.size(); ++i)
             sql += " AND p.id IN (SELECT preset_id FROM preset_tags WHERE tag = ? COLLATE NOCASE)";
 
-        auto statement = db.prepare (sql + ") m ON m.id = t.preset_id GROUP BY t.tag COLLATE NOCASE ORDER BY t.tag COLLATE NOCASE ASC");
+        auto statement = db.prepare (
+            sql + ") m ON m.id = t.preset_id GROUP BY t.tag COLLATE NOCASE ORDER BY t.tag COLLATE NOCASE ASC");
 
         for (std::size_t i = 0; i < tags.size(); ++i)
             statement.bind (static_cast<int> (i + 1), std::string_view (tags[i]));
@@ -314,7 +347,8 @@ TEST_F (PresetStoreTest, TagCountsWithoutTextEqualTheDocumentedJoin)
             counts.emplace_back (statement.text (0), statement.int64 (1));
         return counts;
     };
-    const auto expectCountsAsDocumented = [&] (const char* when) {
+    const auto expectCountsAsDocumented = [&] (const char* when)
+    {
         for (const auto& tags : std::vector<std::vector<std::string>> { {}, { "BASS" }, { "bass", "dirty" }, { "Zither" } })
         {
             PresetQuery query;
@@ -415,8 +449,8 @@ std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& q
             authorHits += (i == 0 ? "" : " + ") + std::string ("(instr(p.author_norm, ?) > 0)");
         }
 
-        sql += "(instr(p.name_norm, ?) = 1) DESC, (instr(p.name_norm, ?) > 0) DESC, (" + nameHits + ") DESC, ("
-             + authorHits + ") DESC, ";
+        sql += "(instr(p.name_norm, ?) = 1) DESC, (instr(p.name_norm, ?) > 0) DESC, (" + nameHits + ") DESC, (" + authorHits
+               + ") DESC, ";
     }
 
     sql += "p.is_factory ASC, p.name COLLATE NOCASE ASC, p.path ASC LIMIT ? OFFSET ?";
@@ -466,8 +500,15 @@ TEST_F (PresetStoreTest, SearchMatchesTheDocumentedQueryRowForRow)
 {
     addVocabularyRows();
 
-    for (const char* text : { "", "w", "W", "ta", "tape", "warm", "warm ta", "ta warm", "tape echo", "\xC3\x89" "c",
-                              "\xC3\x89" "cho", "watA", "zzz", "a", "warm warm", "\xC3", "\x89" "c", "ta\x89" })
+    for (const char* text : { "", "w", "W", "ta", "tape", "warm", "warm ta", "ta warm", "tape echo",
+                              "\xC3\x89"
+                              "c",
+                              "\xC3\x89"
+                              "cho",
+                              "watA", "zzz", "a", "warm warm", "\xC3",
+                              "\x89"
+                              "c",
+                              "ta\x89" })
         for (const auto& tags : std::vector<std::vector<std::string>> { {}, { "BASS" }, { "bass", "lead" } })
             for (const auto source : { PresetSource::All, PresetSource::User, PresetSource::Factory })
                 for (const auto& [limit, offset] : std::vector<std::pair<int, int>> { { 500, 0 }, { 7, 3 }, { 5, 40 } })
@@ -490,8 +531,8 @@ TEST_F (PresetStoreTest, SearchMatchesTheDocumentedQueryRowForRow)
                     }
 
                     ASSERT_EQ (ids, referenceSearchIds (db, query))
-                        << "text '" << text << "', " << tags.size() << " tags, source " << static_cast<int> (source)
-                        << ", limit " << limit << ", offset " << offset;
+                        << "text '" << text << "', " << tags.size() << " tags, source " << static_cast<int> (source) << ", limit "
+                        << limit << ", offset " << offset;
                 }
 }
 
@@ -520,7 +561,8 @@ TEST_F (PresetStoreTest, EveryPageOfAFullRankingIsTheDocumentedPage)
                 {
                     const auto query = pageQuery (text, {}, source, limit, offset);
                     ASSERT_EQ (searchIds (query), referenceSearchIds (db, query))
-                        << "text '" << text << "', source " << static_cast<int> (source) << ", limit " << limit << ", offset " << offset;
+                        << "text '" << text << "', source " << static_cast<int> (source) << ", limit " << limit << ", offset "
+                        << offset;
                 }
 }
 
@@ -551,7 +593,8 @@ TEST_F (PresetStoreTest, SearchesOfHundredsOfWordsGiveTheDocumentedRows)
             {
                 auto query = pageQuery (text.c_str(), {}, source, 500, 0);
                 const auto expected = referenceSearchIds (db, query);
-                ASSERT_EQ (searchIds (query), expected) << "every-word row " << withRowOfEveryWord << ", source " << static_cast<int> (source);
+                ASSERT_EQ (searchIds (query), expected)
+                    << "every-word row " << withRowOfEveryWord << ", source " << static_cast<int> (source);
                 EXPECT_EQ (expected.empty(), text == distinct && (! withRowOfEveryWord || source == PresetSource::Factory));
             }
     }
@@ -565,7 +608,8 @@ TEST_F (PresetStoreTest, SearchesSeeAnotherProductArriveThroughAnyConnection)
         add (row (name));
 
     const auto query = pageQuery ("o", {}, PresetSource::All, 2, 0); // begins no name: every row is ranked
-    const auto foreignRow = [this] {
+    const auto foreignRow = [this]
+    {
         auto foreign = row ("Bo"); // would be first on the page
         foreign.path = "/elsewhere/Bo.otherpreset";
         return foreign;

@@ -12,11 +12,37 @@ namespace
 {
 // Terms and texts where LIKE and instr() part ways with a naive byte search: case variants,
 // non-ASCII and malformed UTF-8, a NUL inside a text or a term, wildcards inside a term.
-const std::vector<std::string> kTerms { "ta", "TA", "w", "tape", "\xC3\x89", "\xC3", "\x89" "c", "\x89", "t_p", "%",
-                                        "x'y", std::string ("a\0t", 3) };
-const std::vector<std::string> kTexts { "", "ta", "Tape Echo", "lukewarm", "TAPE", "\xC3\x89" "cho", "\xC3\xA9" "cho",
-                                        "a\xC3ta", "\xC3\x89\x89" "cta", "\x80ta\xFF", "typo", "x'y", "tap",
-                                        std::string ("ab\0ta", 5), std::string ("a\0ta", 4) };
+const std::vector<std::string> kTerms { "ta",
+                                        "TA",
+                                        "w",
+                                        "tape",
+                                        "\xC3\x89",
+                                        "\xC3",
+                                        "\x89"
+                                        "c",
+                                        "\x89",
+                                        "t_p",
+                                        "%",
+                                        "x'y",
+                                        std::string ("a\0t", 3) };
+const std::vector<std::string> kTexts { "",
+                                        "ta",
+                                        "Tape Echo",
+                                        "lukewarm",
+                                        "TAPE",
+                                        "\xC3\x89"
+                                        "cho",
+                                        "\xC3\xA9"
+                                        "cho",
+                                        "a\xC3ta",
+                                        "\xC3\x89\x89"
+                                        "cta",
+                                        "\x80ta\xFF",
+                                        "typo",
+                                        "x'y",
+                                        "tap",
+                                        std::string ("ab\0ta", 5),
+                                        std::string ("a\0ta", 4) };
 } // namespace
 
 // A row matches exactly when the term is LIKE '%term%' in one of the three texts, on the byte
@@ -48,7 +74,10 @@ TEST (SearchFunctions, KeySortsAsTheInstrRankingKeys)
     ASSERT_TRUE (db.exec ("CREATE TABLE r (name TEXT, author TEXT, factory INTEGER)"));
 
     for (const auto& name : kTexts)
-        for (const auto& author : { std::string ("ta"), std::string ("\x80" "ta"), std::string ("mika tanaka"), std::string() })
+        for (const auto& author : { std::string ("ta"),
+                                    std::string ("\x80"
+                                                 "ta"),
+                                    std::string ("mika tanaka"), std::string() })
             for (const int factory : { 0, 1 })
                 db.prepare ("INSERT INTO r VALUES (?, ?, ?)")
                     .bind (1, std::string_view (name))
@@ -56,7 +85,11 @@ TEST (SearchFunctions, KeySortsAsTheInstrRankingKeys)
                     .bind (3, std::int64_t { factory })
                     .execute();
 
-    for (const auto& terms : std::vector<std::vector<std::string>> { { "ta" }, { "\x89" "c" }, { "\xC3" }, { "ta", "a" },
+    for (const auto& terms : std::vector<std::vector<std::string>> { { "ta" },
+                                                                     { "\x89"
+                                                                       "c" },
+                                                                     { "\xC3" },
+                                                                     { "ta", "a" },
                                                                      { "a", "ta", "\xC3\x89" } })
     {
         // Every row matches through its tags text, which holds every term.
@@ -71,7 +104,8 @@ TEST (SearchFunctions, KeySortsAsTheInstrRankingKeys)
         }
 
         // Rows the key places after one another must come in the same order under the instr keys.
-        const auto idsInOrder = [&db] (const std::string& orderBy, const std::vector<std::string>& parameters) {
+        const auto idsInOrder = [&db] (const std::string& orderBy, const std::vector<std::string>& parameters)
+        {
             auto statement = db.prepare ("SELECT rowid FROM r ORDER BY " + orderBy + ", rowid");
 
             for (std::size_t i = 0; i < parameters.size(); ++i)
@@ -106,7 +140,8 @@ TEST (SearchFunctions, TermsDecodeWhateverTheirBytesAndMalformedTermsMatchNothin
     Database db;
     ASSERT_TRUE (db.openMemory ({}));
 
-    const auto key = [&db] (std::string_view encoded) {
+    const auto key = [&db] (std::string_view encoded)
+    {
         auto statement = db.prepare ("SELECT vela_search_key(NULL, 'ta', ?, 'tape', '', 'x', 0)");
         statement.bind (1, encoded);
         EXPECT_TRUE (statement.step()) << db.lastError();
@@ -135,14 +170,14 @@ TEST (SearchFunctions, PageGateTurnsAwayOnlyRowsBehindAFilledPage)
 
     for (const auto& [key, admitted] : std::vector<Step> { { 1000, true }, // beyond the keys of one term, page not filled
                                                            { 5, true },
-                                                           { 9, true },  // page filled up to key 9
+                                                           { 9, true }, // page filled up to key 9
                                                            { 10, false },
                                                            { 1000, false },
-                                                           { 9, true },  // ties with the last key may still be in
-                                                           { 3, true },  // keys 3 and 5 fill the page: the bar drops to 5
+                                                           { 9, true }, // ties with the last key may still be in
+                                                           { 3, true }, // keys 3 and 5 fill the page: the bar drops to 5
                                                            { 9, false },
                                                            { 5, true },
-                                                           { 0, true },  // 0 and 3: the bar drops to 3
+                                                           { 0, true }, // 0 and 3: the bar drops to 3
                                                            { 5, false },
                                                            { -1, true } })
         EXPECT_EQ (gate.admit (key), admitted) << "key " << key;

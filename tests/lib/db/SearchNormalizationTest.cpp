@@ -15,7 +15,12 @@ TEST (SearchNormalization, NormalFormKeepsOnlyLowerCaseAsciiAlnumAndRawUtf8)
         { "big fuzz", "bigfuzz" },
         { "BIGFUZZ", "bigfuzz" },
         { "a_b%c&d/e'f.g\t\n\x01", "abcdefg" },
-        { "\xC3\x9C" "n\xC3\xAF" "code \xC3\x84", "\xC3\x9C" "n\xC3\xAF" "code\xC3\x84" },
+        { "\xC3\x9C"
+          "n\xC3\xAF"
+          "code \xC3\x84",
+          "\xC3\x9C"
+          "n\xC3\xAF"
+          "code\xC3\x84" },
     };
 
     for (const auto& [input, expected] : cases)

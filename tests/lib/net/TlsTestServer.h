@@ -7,7 +7,8 @@
 
 #include <sys/types.h>
 
-namespace vela::test {
+namespace vela::test
+{
 
 /** Runs tls_test_server.py on 127.0.0.1 with a throwaway CA made in a fresh temporary
     folder. Starting blocks until the server is ready (or fails after a few seconds);
@@ -17,8 +18,8 @@ class TlsTestServer
 public:
     TlsTestServer();
     ~TlsTestServer();
-    TlsTestServer(const TlsTestServer&) = delete;
-    TlsTestServer& operator=(const TlsTestServer&) = delete;
+    TlsTestServer (const TlsTestServer&) = delete;
+    TlsTestServer& operator= (const TlsTestServer&) = delete;
 
     /** True when the server printed its ports; otherwise error() says why. */
     bool ready() const { return goodPort != 0; }
@@ -31,13 +32,13 @@ public:
 
     /** "https://localhost:PORT" + path, for the server whose certificate is for localhost
         and signed by the test CA. */
-    std::string goodUrl(const std::string& path) const;
+    std::string goodUrl (const std::string& path) const;
     /** Same, for the server whose certificate names another host. */
-    std::string wrongHostUrl(const std::string& path) const;
+    std::string wrongHostUrl (const std::string& path) const;
     /** Same, for the server with a self-signed certificate for localhost. */
-    std::string selfSignedUrl(const std::string& path) const;
+    std::string selfSignedUrl (const std::string& path) const;
     /** Same, for a server with the good certificate that speaks at most TLS 1.1. */
-    std::string legacyTlsUrl(const std::string& path) const;
+    std::string legacyTlsUrl (const std::string& path) const;
 
     int goodPort = 0;
     int wrongHostPort = 0;
@@ -58,8 +59,8 @@ class FullBacklogListener
 public:
     FullBacklogListener();
     ~FullBacklogListener();
-    FullBacklogListener(const FullBacklogListener&) = delete;
-    FullBacklogListener& operator=(const FullBacklogListener&) = delete;
+    FullBacklogListener (const FullBacklogListener&) = delete;
+    FullBacklogListener& operator= (const FullBacklogListener&) = delete;
 
     int port = 0;
 
@@ -75,8 +76,8 @@ class SilentListener
 public:
     SilentListener();
     ~SilentListener();
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
+    SilentListener (const SilentListener&) = delete;
+    SilentListener& operator= (const SilentListener&) = delete;
 
     int port = 0;
 
@@ -93,8 +94,8 @@ class DrippingListener
 public:
     DrippingListener();
     ~DrippingListener();
-    DrippingListener(const DrippingListener&) = delete;
-    DrippingListener& operator=(const DrippingListener&) = delete;
+    DrippingListener (const DrippingListener&) = delete;
+    DrippingListener& operator= (const DrippingListener&) = delete;
 
     /** "https://localhost:PORT/" */
     std::string url() const;
@@ -105,7 +106,7 @@ private:
     void serve();
 
     int listener = -1;
-    std::atomic<bool> stopping {false};
+    std::atomic<bool> stopping { false };
     std::thread worker;
 };
 

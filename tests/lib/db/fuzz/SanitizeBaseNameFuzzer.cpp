@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         const auto byte = static_cast<unsigned char> (c);
 
-        if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"'
-            || c == '<' || c == '>' || c == '|')
+        if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<'
+            || c == '>' || c == '|')
             __builtin_trap();
     }
 
@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto fitted = vela::db::fitBaseName (name, extension.size());
 
     if (fitted.size() + extension.size() > vela::db::kMaxFileNameBytes || name.compare (0, fitted.size(), fitted) != 0
-        || ! isValidUtf8 (fitted) || (fitted.size() < name.size() && ! fitted.empty() && (fitted.back() == ' ' || fitted.back() == '.')))
+        || ! isValidUtf8 (fitted)
+        || (fitted.size() < name.size() && ! fitted.empty() && (fitted.back() == ' ' || fitted.back() == '.')))
         __builtin_trap();
 
     int taken = size > 0 ? data[0] % 5 : 0;

@@ -12,7 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static vela::db::Database db = [] {
+    static vela::db::Database db = []
+    {
         vela::db::Database opened;
         if (! opened.open (":memory:", {}))
             std::abort();
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto statement = db.prepare (
         "SELECT vela_search_key(NULL, ?1, ?4, ?2, ?3, 'zz', 1),"
         " CASE WHEN ?2 LIKE '%' || ?1 || '%' OR ?3 LIKE '%' || ?1 || '%' OR 'zz' LIKE '%' || ?1 || '%' THEN"
-        " ((CASE instr(?2, ?1) WHEN 1 THEN 0 WHEN 0 THEN 2 ELSE 1 END * 2 + (instr(?2, ?1) = 0)) * 2 + (instr(?3, ?1) = 0)) * 2 + 1"
+        " ((CASE instr(?2, ?1) WHEN 1 THEN 0 WHEN 0 THEN 2 ELSE 1 END * 2 + (instr(?2, ?1) = 0)) * 2 + (instr(?3, ?1) = 0)) * 2 "
+        "+ 1"
         " END");
     statement.bind (1, term).bind (2, name).bind (3, author).bind (4, vela::db::encodeSearchTerms ({ std::string (term) }));
 

@@ -20,8 +20,13 @@ class PresetLibraryOnDisk : public ::testing::Test
 protected:
     PresetLibraryConfig config() const
     {
-        return { "vela-distortion", "2026.09.170", dir.path ("base/vela.db"), dir.path ("base/presets"),
-                 dir.path ("base/presets/Factory"), {}, { kExtension } };
+        return { "vela-distortion",
+                 "2026.09.170",
+                 dir.path ("base/vela.db"),
+                 dir.path ("base/presets"),
+                 dir.path ("base/presets/Factory"),
+                 {},
+                 { kExtension } };
     }
 
     void put (const std::string& relativePath, const std::string& name)
