@@ -1,7 +1,7 @@
 #include "engine/HavoclineProcessor.h"
 
-// The plug-in factory's entry point: a processor whose editor is the generic parameter
-// editor until the dedicated editor joins the build.
+// The plug-in factory's entry point: one processor, shown in hosts through JUCE's generic
+// parameter editor.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new HavoclineProcessor ([] (HavoclineProcessor& processor) -> juce::AudioProcessorEditor*

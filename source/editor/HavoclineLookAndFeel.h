@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HavoclineTheme.h"
+#include "editor/HavoclineTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

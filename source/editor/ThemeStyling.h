@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HavoclineTheme.h"
+#include "editor/HavoclineTheme.h"
 
 #include <juce_graphics/juce_graphics.h>
 

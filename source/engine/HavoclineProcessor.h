@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/BandStage.h"
-#include "engine/HavoclineTheme.h"
+#include "editor/HavoclineTheme.h"
 #include "engine/Parameters.h"
 #include "engine/PrefsIgnoredVersionStore.h"
 #include "engine/SharedPresets.h"

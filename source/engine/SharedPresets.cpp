@@ -1,6 +1,6 @@
 #include "engine/SharedPresets.h"
 
-#include "engine/SettingsIO.h"
+#include "editor/SettingsIO.h"
 
 namespace havocline
 {

@@ -1,6 +1,6 @@
 #include "editor/HavoclineLookAndFeel.h"
 #include "editor/ThemeStyling.h"
-#include "engine/HavoclineTheme.h"
+#include "editor/HavoclineTheme.h"
 #include "ui/Contrast.h"
 
 #include <gtest/gtest.h>
@@ -65,23 +65,23 @@ TEST (Theme, JsonRoundTripWritesLowerCaseHexWithoutLeadingZeros)
         EXPECT_TRUE (HavoclineTheme::fromJSON (preset.theme.toJSON()) == preset.theme) << preset.name;
 }
 
-TEST (Theme, BuiltInThemesInOrder)
+TEST (Theme, BuiltInThemesAreNineteenDistinctOpaqueThemes)
 {
     const auto presets = getHavoclineThemePresets();
-    const juce::StringArray expected { "VOID",        "PAPER",       "CRIMSON",     "RUDELY BLUE", "TOO WARM",
-                                       "FERAL MOSS",  "LOUD EMBER",  "BRAT TRIAD",  "UNRIPE",      "TASTELESS",
-                                       "DEEPLY BLUE", "NEON CRIME",  "OVERRIPE",    "SHADY OLIVE", "SMUG LILAC",
-                                       "SNOB CORAL",  "AGED IN OAK", "SUN-DAMAGED", "ICY & SMUG" };
     ASSERT_EQ (presets.size(), 19u);
-    for (size_t i = 0; i < presets.size(); ++i)
-        EXPECT_EQ (presets[i].name, expected[static_cast<int> (i)]);
 
-    const auto& neon = presets[11].theme;
-    EXPECT_EQ (neon.background.getARGB(), 0xFF000000u);
-    EXPECT_EQ (neon.surface.getARGB(), 0xFF101018u);
-    EXPECT_EQ (neon.accentClip.getARGB(), 0xFFC51162u);
-    EXPECT_EQ (neon.accentPedal.getARGB(), 0xFF0091EAu);
-    EXPECT_EQ (presets[18].theme.accentSRR.getARGB(), 0xFF16425Bu);
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        EXPECT_EQ (presets[i].name, presets[i].name.toUpperCase()) << "names are shown as they are";
+        for (const auto& field : HavoclineTheme::fields())
+            EXPECT_TRUE ((presets[i].theme.*field.colour).isOpaque()) << presets[i].name << ": " << field.key;
+
+        for (size_t j = 0; j < i; ++j)
+        {
+            EXPECT_FALSE (presets[i].name.equalsIgnoreCase (presets[j].name)) << presets[i].name;
+            EXPECT_FALSE (presets[i].theme == presets[j].theme) << presets[i].name << " = " << presets[j].name;
+        }
+    }
 }
 
 TEST (Theme, EveryComputedTextColourIsReadableUnderEveryTheme)

@@ -42,7 +42,7 @@ TEST_F (SharedPresetsTest, ConfigurationOfThisPlugin)
 {
     const auto config = SharedPresets::pluginConfig (juce::File ("/base"));
     EXPECT_EQ (config.product, "vela-distortion");
-    EXPECT_EQ (config.pluginVersion, "2026.09.170");
+    EXPECT_EQ (config.pluginVersion, VELA_VERSION_STRING);
     EXPECT_EQ (config.databasePath, "/base/vela.db");
     EXPECT_EQ (config.userDir, "/base/presets");
     EXPECT_EQ (config.factoryDir, "/base/presets/Factory");

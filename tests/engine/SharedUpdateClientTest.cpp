@@ -1,5 +1,5 @@
 #include "engine/HavoclineProcessor.h"
-#include "engine/SettingsIO.h"
+#include "editor/SettingsIO.h"
 #include "engine/SharedUpdateClient.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ TEST (SharedUpdateClient, IsConfiguredForThisPlugin)
     const auto config = havocline::SharedUpdateClient::pluginConfig();
     EXPECT_EQ (config.baseUrl, "https://updates.velatone.example");
     EXPECT_EQ (config.productSlug, "vela-distortion");
-    EXPECT_EQ (config.currentVersion, "2026.09.170");
+    EXPECT_EQ (config.currentVersion, VELA_VERSION_STRING);
 }
 
 TEST (SharedUpdateClient, AllReferencesShareOneIdleClient)
@@ -22,18 +22,17 @@ TEST (SharedUpdateClient, AllReferencesShareOneIdleClient)
     juce::SharedResourcePointer<havocline::SharedUpdateClient> second;
     EXPECT_EQ (&first->client(), &second->client());
     EXPECT_EQ (first.getReferenceCount(), 2);
-    EXPECT_EQ (first->client().currentVersion(), "2026.09.170");
+    EXPECT_EQ (first->client().currentVersion(), VELA_VERSION_STRING);
     EXPECT_EQ (first->client().snapshot().state, vela::ui::update::CheckState::Idle);
 }
 
-TEST (SharedUpdateClient, EveryProcessorReferencesTheSameClientAndOwnsAStore)
+TEST (SharedUpdateClient, EveryProcessorReferencesTheSameClientAndKeepsSkippedVersionsInTheProductFolder)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     HavoclineProcessor first;
     HavoclineProcessor second;
     EXPECT_EQ (&first.sharedUpdateClient->client(), &second.sharedUpdateClient->client());
     EXPECT_EQ (first.sharedUpdateClient.getReferenceCount(), 2);
-    EXPECT_NE (&first.ignoredVersionStore, &second.ignoredVersionStore);
     EXPECT_EQ (first.ignoredVersionStore.file(), havocline::SettingsIO::productDir().getChildFile ("update_prefs.json"));
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "engine/SettingsIO.h"
+#include "editor/SettingsIO.h"
 
 #include "FileSizeLimit.h"
 

@@ -1,4 +1,4 @@
-#include "engine/HavoclineTheme.h"
+#include "editor/HavoclineTheme.h"
 
 const std::array<HavoclineTheme::Field, 9>& HavoclineTheme::fields()
 {
