@@ -22,7 +22,7 @@ void drawIconCentred (juce::Graphics& g, juce::Drawable& icon, juce::Rectangle<f
     icon.drawWithin (g, square.withPosition (origin), juce::RectanglePlacement::centred, 1.0f);
 }
 
-IconButton::IconButton (const juce::String& name, const char* svgMarkup, bool flat, float iconPadding)
+IconButton::IconButton (const juce::String& name, const juce::String& svgMarkup, bool flat, float iconPadding)
     : juce::Button (name),
       svg (svgMarkup),
       flatWhenIdle (flat),
@@ -49,13 +49,24 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     if (! enabled)
         ink = ink.withMultipliedAlpha (0.4f);
 
+    paintIcon (g, bounds, ink);
+}
+
+void IconButton::colourChanged()
+{
+    cachedIcon.reset();
+    repaint();
+}
+
+void IconButton::paintIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour ink)
+{
     if (cachedIcon == nullptr || ink != cachedColour)
     {
-        cachedIcon = icons::make (svg, ink);
+        cachedIcon = icons::make (svg.toRawUTF8(), ink);
         cachedColour = ink;
     }
 
     if (cachedIcon != nullptr)
-        drawIconCentred (g, *cachedIcon, bounds, iconSide (bounds, padding));
+        drawIconCentred (g, *cachedIcon, area, iconSide (area, padding));
 }
 } // namespace vela::ui

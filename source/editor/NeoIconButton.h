@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ButtonPopAnimation.h"
+#include "ui/IconButton.h"
 #include "ui/NeoLookAndFeel.h"
 
 #include <memory>
@@ -8,7 +9,7 @@
 /** The editor's neo-style icon button (the settings button): a neo block that lifts on hover
     and sinks on press, with a single-colour SVG icon whose ink fades from textColourOffId to
     textColourOnId as the pointer comes over it. Message thread. */
-class NeoIconButton : public juce::Button
+class NeoIconButton : public vela::ui::IconButton
 {
 public:
     /** @p svg is copied; @p padding is subtracted from the face's smaller side for the icon. */
@@ -19,15 +20,10 @@ public:
     vela::ui::ButtonPopAnimation& getPopAnimation() noexcept { return *pop; }
 
 protected:
-    void colourChanged() override;
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
-    juce::String svg;
-    float padding;
     vela::ui::NeoLookAndFeel look;
-    juce::Colour cachedColour;
-    std::unique_ptr<juce::Drawable> cachedIcon;
     std::unique_ptr<vela::ui::ButtonPopAnimation> pop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NeoIconButton)
