@@ -9,12 +9,12 @@
 // (the exact error text is printed), 2 wrong usage. The first Ctrl-C aborts the request the
 // way the plug-in does when it shuts down ("aborted"); a second one ends the tool at once.
 
+#include "Interrupt.h"
 #include "net/HttpsClient.h"
 #include "update/GatehouseUpdateClient.h"
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -29,25 +29,6 @@ namespace
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-
-std::atomic<bool> interrupted { false };
-static_assert (std::atomic<bool>::is_always_lock_free, "read from a signal handler");
-
-extern "C" void onInterrupt (int)
-{
-    interrupted = true;
-}
-
-/** The first SIGINT sets the abort flag; the handler then resets, so a second one ends the tool. */
-void abortOnFirstInterrupt()
-{
-    struct sigaction action
-    {};
-    action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset (&action.sa_mask);
-    sigaction (SIGINT, &action, nullptr);
-}
 
 const char* const kUsage = "usage: vela-fetch URL [--ca FILE] [--no-verify] [--connect-timeout S] [--io-timeout S]\n"
                            "       vela-fetch --updates BASE-URL [--ca FILE] [--current VERSION]\n"
@@ -153,7 +134,7 @@ int fetchUrl (const Options& options)
         tls.connectTimeoutSeconds = *options.connectTimeout;
     if (options.ioTimeout)
         tls.ioTimeoutSeconds = *options.ioTimeout;
-    tls.shouldAbort = [] { return interrupted.load(); };
+    tls.shouldAbort = [] { return vela::tools::interrupted(); };
     if (options.noVerify)
         std::cerr << "WARNING: --no-verify: the server's certificate is NOT checked.\n"
                      "WARNING: Anyone on the network path can read and change this exchange.\n"
@@ -216,7 +197,7 @@ int checkUpdates (const Options& options)
     auto snapshot = client.snapshot();
     while (snapshot.state == CheckState::Checking)
     {
-        if (interrupted)
+        if (vela::tools::interrupted())
         {
             // Leaving destroys the client, which stops the running request.
             std::cerr << "aborted\n";
@@ -267,6 +248,6 @@ int main (int argc, char** argv)
     const auto options = parseArguments (args);
     if (! options)
         return kExitUsage;
-    abortOnFirstInterrupt();
+    vela::tools::catchFirstInterrupt();
     return options->updates ? checkUpdates (*options) : fetchUrl (*options);
 }

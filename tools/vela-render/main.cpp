@@ -3,6 +3,7 @@
 // Errors are one line on stderr; exit status 0 done, 1 a file could not be read or written,
 // 2 wrong usage. The output appears only when complete (written to a temporary file, then renamed).
 
+#include "Interrupt.h"
 #include "RenderOptions.h"
 
 #include "db/preset_file/PresetFile.h"
@@ -13,8 +14,6 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
@@ -44,27 +43,6 @@ public:
 private:
     vela::files::AtomicFileWriter& writer;
 };
-
-std::atomic<bool> interrupted { false };
-static_assert (std::atomic<bool>::is_always_lock_free, "written from a signal handler");
-
-extern "C" void onInterrupt (int)
-{
-    interrupted = true;
-}
-
-/** Ctrl-C or a termination request stops the render at the next block, so that the temporary
-    file is removed on the way out; a second signal ends the tool at once. */
-void stopOnInterrupt()
-{
-    struct sigaction action
-    {};
-    action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset (&action.sa_mask);
-    sigaction (SIGINT, &action, nullptr);
-    sigaction (SIGTERM, &action, nullptr);
-}
 
 /** A failure: the text for stderr and the exit status. */
 struct Failure
@@ -246,7 +224,7 @@ std::optional<Failure> render (const vela_render::RenderOptions& options)
     juce::MidiBuffer midi;
     for (juce::int64 position = 0; position < length; position += options.blockSize)
     {
-        if (interrupted)
+        if (vela::tools::interrupted())
             return Failure { kExitFailed, "interrupted; " + quoted (options.outputPath) + " was not written" };
         const int numSamples = static_cast<int> (std::min<juce::int64> (options.blockSize, length - position));
         block.setSize (numChannels, numSamples, false, false, true);
@@ -279,7 +257,7 @@ int main (int argc, char* argv[])
         return kExitOk;
     }
 
-    stopOnInterrupt();
+    vela::tools::catchFirstInterrupt(); // stops at the next block, so the temporary file is removed
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     if (const auto failure = render (*parsed.options))
     {
