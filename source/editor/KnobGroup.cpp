@@ -9,23 +9,22 @@ namespace
 constexpr int kHeaderHeight = 30;
 constexpr int kHeaderlessMargin = 6;
 constexpr int kHeaderStripHeight = 24;
-constexpr int kColumnWidth = 48;
 constexpr int kHeaderPressLimit = 24;
 constexpr int kDragCursorLimit = 25;
 constexpr float kBypassedAlpha = 0.4f;
 } // namespace
 
-KnobGroup::KnobGroup (const juce::String& groupTitle, std::vector<KnobSpec> knobSpecs, juce::AudioProcessorValueTreeState& tree,
-                      juce::Colour accentColour, const juce::String& powerId)
+KnobGroup::KnobGroup (const juce::String& groupTitle, std::vector<KnobBinding> knobBindings,
+                      juce::AudioProcessorValueTreeState& tree, juce::Colour accentColour, const juce::String& powerId)
     : state (tree),
-      specs (std::move (knobSpecs)),
+      bindings (std::move (knobBindings)),
       powerParamId (powerId),
       accent (accentColour),
       title (groupTitle.toUpperCase())
 {
-    for (const auto& spec : specs)
+    for (const auto& binding : bindings)
     {
-        knobs.push_back (std::make_unique<LabelledKnob> (spec.label, state, bandedID (spec.paramId, band), accent));
+        knobs.push_back (std::make_unique<LabelledKnob> (binding.label, state, bandedID (binding.paramId, band), accent));
         addAndMakeVisible (*knobs.back());
     }
 
@@ -83,7 +82,7 @@ void KnobGroup::setBand (Band newBand)
     band = newBand;
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i]->bind (bandedID (specs[i].paramId, band));
+        knobs[i]->bind (bandedID (bindings[i].paramId, band));
 
     if (powerButton != nullptr)
         attachPower();
@@ -94,7 +93,7 @@ void KnobGroup::setKnobParameter (int index, const juce::String& baseId)
     if (! juce::isPositiveAndBelow (index, getNumKnobs()))
         return;
 
-    specs[static_cast<size_t> (index)].paramId = baseId;
+    bindings[static_cast<size_t> (index)].paramId = baseId;
     knobs[static_cast<size_t> (index)]->bind (bandedID (baseId, band));
 }
 

@@ -17,15 +17,18 @@ class KnobGroup : public juce::Component
 {
 public:
     /** One fader: its caption (shown upper-cased) and its base parameter identifier. */
-    struct KnobSpec
+    struct KnobBinding
     {
         juce::String label;
         juce::String paramId;
     };
 
+    /** The width of one fader's column; a group is as wide as its columns. */
+    static constexpr int kColumnWidth = 48;
+
     /** @p state must outlive the group. @p powerParamId is the base identifier of the module's
         on/off parameter; empty for a group without power toggle. Shows the mid band. */
-    KnobGroup (const juce::String& title, std::vector<KnobSpec> specs, juce::AudioProcessorValueTreeState& state,
+    KnobGroup (const juce::String& title, std::vector<KnobBinding> bindings, juce::AudioProcessorValueTreeState& state,
                juce::Colour accent, const juce::String& powerParamId);
     ~KnobGroup() override;
 
@@ -47,7 +50,7 @@ public:
     Band getBand() const noexcept { return band; }
 
     /** Rebinds fader @p index to base identifier @p baseId with the current band's suffix and
-        keeps it as that fader's spec. */
+        keeps it as that fader's binding. */
     void setKnobParameter (int index, const juce::String& baseId);
 
     /** Recolours the header, fader thumbs and captions, and the value labels' editing colours. */
@@ -57,7 +60,10 @@ public:
     /** The module's on state as last read from the power toggle (true without one). */
     bool isModuleEnabled() const noexcept { return enabled; }
 
-    const std::vector<KnobSpec>& getSpecs() const noexcept { return specs; }
+    const std::vector<KnobBinding>& getBindings() const noexcept { return bindings; }
+
+    /** The width the group's faders need: one column each. */
+    int getNaturalWidth() const noexcept { return kColumnWidth * static_cast<int> (bindings.size()); }
     const juce::String& getTitle() const noexcept { return title; }
     int getNumKnobs() const noexcept { return static_cast<int> (knobs.size()); }
     LabelledKnob& getKnob (int index) { return *knobs[static_cast<size_t> (index)]; }
@@ -79,7 +85,7 @@ private:
     void showEnabled (bool isEnabled);
 
     juce::AudioProcessorValueTreeState& state;
-    std::vector<KnobSpec> specs;
+    std::vector<KnobBinding> bindings;
     juce::String powerParamId;
     Band band = Band::Mid;
     juce::Colour accent;

@@ -13,7 +13,6 @@
 #include "net/HttpsClient.h"
 #include "update/GatehouseUpdateClient.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>

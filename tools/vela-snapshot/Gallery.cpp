@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "editor/EditorIcons.h"
+#include "editor/PanelBindings.h"
 #include "editor/ThemeStyling.h"
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
@@ -10,20 +11,11 @@ namespace snapshot
 namespace
 {
 constexpr int kMargin = 20;
-constexpr int kColumnWidth = 48;
 constexpr int kGap = 20;
 constexpr int kShadow = 4;
 constexpr int kPanelHeight = 180;
 constexpr int kStripHeight = 24;
 constexpr int kRowTop = 170;
-const juce::Colour kDefaultAccent { 0xFFFF006E };
-
-using Specs = std::vector<KnobGroup::KnobSpec>;
-
-int panelWidth (const KnobGroup& group)
-{
-    return kColumnWidth * static_cast<int> (group.getSpecs().size());
-}
 
 /** A panel with a hard shadow in @p shadow, filled with @p surface and outlined in black. */
 void paintPanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour shadow, juce::Colour surface)
@@ -43,41 +35,15 @@ Gallery::Gallery (HavoclineProcessor& processor, const HavoclineTheme& galleryTh
 {
     auto& state = processor.parameters;
 
-    distortionGroup = std::make_unique<KnobGroup> ("Distortion",
-                                                   Specs { { "In", "distortion_input_gain" },
-                                                           { "Mix", "distortion_mix" },
-                                                           { "F. Gain", "distortion_feedback_gain" },
-                                                           { "F. Time", "distortion_feedback_time" },
-                                                           { "Out", "distortion_output_gain" } },
-                                                   state, theme.accentDist, juce::String());
-    distortionGroup->headerless = true;
+    for (size_t i = 0; i < panels.size(); ++i)
+        panels[i] = makePanel (editorPanels()[i], state, theme);
 
-    crushGroup = std::make_unique<KnobGroup> ("Crush",
-                                              Specs { { "Bits", "distortion_bits" }, { "Bits Mix", "distortion_bitcrush_mix" } },
-                                              state, theme.accentBits, "distortion_bitcrusher_enabled");
-    srrGroup = std::make_unique<KnobGroup> (
-        "SRR", Specs { { "SRR", "distortion_sample_rate_reduction" }, { "SRR Mix", "distortion_sample_rate_reduce_mix" } }, state,
-        theme.accentSRR, "distortion_sample_rate_enabled");
-    wavefolderGroup = std::make_unique<KnobGroup> ("Wavefolder",
-                                                   Specs { { "Gain", "distortion_wavefold_gain" },
-                                                           { "X-Y", "distortion_wavefold_offset" },
-                                                           { "Asym.", "distortion_wavefold_symmetry" },
-                                                           { "Mix", "distortion_wavefold_mix" } },
-                                                   state, theme.accentWave, "distortion_wavefolder_enabled");
-    clipperGroup = std::make_unique<KnobGroup> ("Clipper",
-                                                Specs { { "H. Clip", "distortion_hard_clip_gain" },
-                                                        { "S. Clip", "distortion_soft_clip_drive" },
-                                                        { "Mix", "distortion_clipper_mix" } },
-                                                state, theme.accentClip, "distortion_clipper_enabled");
-    pedalGroup = std::make_unique<KnobGroup> (
-        "Pedal",
-        Specs { { "Blend", "pedal_blend" }, { "Drive", "pedal_drive" }, { "Tone", "pedal_tone" }, { "Mix", "pedal_mix" } }, state,
-        theme.accentPedal, "distortion_pedal_enabled");
-
-    inputGain = std::make_unique<GainKnob> ("In", state, "input_gain", kDefaultAccent, GainKnob::Style { " dB", 1, 0.0, true });
-    outputGain = std::make_unique<GainKnob> ("Out", state, "output_gain", kDefaultAccent,
-                                             GainKnob::Style { " dB", 1, 0.0, true });
-    mix = std::make_unique<GainKnob> ("Mix", state, "global_mix", kDefaultAccent, GainKnob::Style { " %", 0, 1.0, false });
+    for (size_t i = 0; i < gainKnobs.size(); ++i)
+    {
+        const auto& knob = globalKnobs()[i];
+        gainKnobs[i] = std::make_unique<GainKnob> (knob.caption, state, knob.paramId, juce::Colour (kGlobalKnobAccent),
+                                                   knob.style);
+    }
 
     // Chip geometry as the editor lays it out: each chip as wide as its bracketed text, 8 px apart.
     int x = 0;
@@ -99,14 +65,13 @@ Gallery::Gallery (HavoclineProcessor& processor, const HavoclineTheme& galleryTh
         addAndMakeVisible (*button);
     }
 
-    for (auto* group :
-         { distortionGroup.get(), crushGroup.get(), srrGroup.get(), wavefolderGroup.get(), clipperGroup.get(), pedalGroup.get() })
+    for (auto& group : panels)
     {
         applyThemeToGroup (*group, group->getAccentColour(), theme);
         addAndMakeVisible (*group);
     }
 
-    for (auto* knob : { inputGain.get(), outputGain.get(), mix.get() })
+    for (auto& knob : gainKnobs)
     {
         applyThemeToGainKnob (*knob, theme);
         addAndMakeVisible (*knob);
@@ -142,7 +107,7 @@ void Gallery::layOut()
     headerPanel = { kMargin, 44, 380, 96 };
     const auto knobTop = headerPanel.getY() + 30;
     int knobX = headerPanel.getX() + 24;
-    for (auto* knob : { inputGain.get(), outputGain.get(), mix.get() })
+    for (auto& knob : gainKnobs)
     {
         knob->setBounds (knobX, knobTop, 32, 44);
         knobX += 56;
@@ -160,25 +125,23 @@ void Gallery::layOut()
     }
 
     // Lower row: the distortion block with the chips in its strip, then the module panels.
-    distortionBlock = { kMargin, kRowTop, panelWidth (*distortionGroup) + 16, kPanelHeight };
-    distortionGroup->setBounds (distortionBlock.getX() + 8, kRowTop + kStripHeight, panelWidth (*distortionGroup),
-                                kPanelHeight - kStripHeight);
+    auto& distortionGroup = *panels[0];
+    distortionBlock = { kMargin, kRowTop, distortionGroup.getNaturalWidth() + 16, kPanelHeight };
+    distortionGroup.setBounds (distortionBlock.getX() + 8, kRowTop + kStripHeight, distortionGroup.getNaturalWidth(),
+                               kPanelHeight - kStripHeight);
     feedbackChips.setBounds (distortionBlock.getRight() - feedbackChips.totalWidth - 8, kRowTop + 4, feedbackChips.totalWidth,
                              16);
     items.push_back ({ "distortion-group", distortionBlock.withTrimmedRight (-kShadow).withTrimmedBottom (-kShadow) });
     items.push_back ({ "feedback-chips", feedbackChips.getBounds().expanded (4) });
 
     int x = distortionBlock.getRight() + kGap;
-    const std::array<std::pair<KnobGroup*, const char*>, 5> modules { { { crushGroup.get(), "module-crush" },
-                                                                        { srrGroup.get(), "module-srr" },
-                                                                        { wavefolderGroup.get(), "module-wavefolder" },
-                                                                        { clipperGroup.get(), "module-clipper" },
-                                                                        { pedalGroup.get(), "module-pedal" } } };
-    for (const auto& [group, stem] : modules)
+    for (size_t i = 1; i < panels.size(); ++i)
     {
-        group->setBounds (x, kRowTop, panelWidth (*group), kPanelHeight);
-        items.push_back ({ stem, group->getBounds().withTrimmedRight (-kShadow).withTrimmedBottom (-kShadow) });
-        x += panelWidth (*group) + kGap;
+        auto& group = *panels[i];
+        group.setBounds (x, kRowTop, group.getNaturalWidth(), kPanelHeight);
+        items.push_back ({ "module-" + juce::String (editorPanels()[i].title).toLowerCase(),
+                           group.getBounds().withTrimmedRight (-kShadow).withTrimmedBottom (-kShadow) });
+        x += group.getNaturalWidth() + kGap;
     }
 
     setSize (x - kGap + kShadow + kMargin, kRowTop + kPanelHeight + kShadow + kMargin);
@@ -211,10 +174,10 @@ void Gallery::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.drawRect (distortionBlock, 1);
 
-    for (auto* group : { crushGroup.get(), srrGroup.get(), wavefolderGroup.get(), clipperGroup.get(), pedalGroup.get() })
+    for (size_t i = 1; i < panels.size(); ++i)
     {
-        g.setColour (group->getAccentColour());
-        g.fillRect (group->getBounds().translated (kShadow, kShadow));
+        g.setColour (panels[i]->getAccentColour());
+        g.fillRect (panels[i]->getBounds().translated (kShadow, kShadow));
     }
 }
 } // namespace snapshot

@@ -43,10 +43,10 @@ private:
     juce::String themeName;
     HavoclineLookAndFeel lookAndFeel;
 
-    std::unique_ptr<KnobGroup> distortionGroup;
+    /** The distortion block, then the module panels by module number, as editorPanels() lists them. */
+    std::array<std::unique_ptr<KnobGroup>, 6> panels;
     FeedbackModeChips feedbackChips;
-    std::unique_ptr<KnobGroup> crushGroup, srrGroup, wavefolderGroup, clipperGroup, pedalGroup;
-    std::unique_ptr<GainKnob> inputGain, outputGain, mix;
+    std::array<std::unique_ptr<GainKnob>, 3> gainKnobs;
     std::array<std::unique_ptr<NeoIconButton>, 3> settingsButtons;
 
     juce::Rectangle<int> headerPanel, distortionBlock;
