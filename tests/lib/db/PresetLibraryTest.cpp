@@ -11,6 +11,9 @@
 #include <fstream>
 #include <set>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace vela::db;
 using namespace vela::db::test;
 
@@ -553,19 +556,47 @@ TEST (PresetLibrary, ADamagedIndexIsMovedAsideAndRebuilt)
 }
 
 // A damaged index in a folder that cannot be written stays where it is, and the reason says so.
+// Folder permissions do not bind root, so the library runs in a child process that, when the
+// tests run as root (as in CI), first gives up root for the unprivileged "nobody" user.
 TEST (PresetLibrary, ADamagedIndexInAReadOnlyFolderIsReportedPlainly)
 {
     const TempDir dir;
     writeBytes (dir.path ("vela.db"), std::string (8192, '\x5A'));
-    std::filesystem::permissions (dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    using std::filesystem::perms;
+    std::filesystem::permissions (dir.path ("vela.db"), perms::owner_read | perms::group_read | perms::others_read);
+    std::filesystem::permissions (dir.path(), perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec
+                                                  | perms::others_read | perms::others_exec);
 
-    if (std::ofstream (dir.path ("probe")))
-        GTEST_SKIP() << "folder permissions do not bind this user (root)";
+    int report[2];
+    ASSERT_EQ (::pipe (report), 0);
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
 
-    MemoryFileSystem files;
-    PresetLibrary library (configIn (dir), files);
-    EXPECT_FALSE (library.open());
-    EXPECT_EQ (library.lastError(),
-               "the preset index is damaged (file is not a database) and its folder is not writable: " + dir.path());
+    if (child == 0)
+    {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid (kNobody) != 0 || ::setuid (kNobody) != 0))
+            ::_exit (2);
+
+        MemoryFileSystem files;
+        PresetLibrary library (configIn (dir), files);
+        const bool opened = library.open();
+        const auto error = library.lastError();
+        [[maybe_unused]] const auto written = ::write (report[1], error.data(), error.size());
+        ::_exit (opened ? 1 : 0);
+    }
+
+    ::close (report[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t got; (got = ::read (report[0], buffer, sizeof (buffer))) > 0;)
+        error.append (buffer, static_cast<std::size_t> (got));
+    ::close (report[0]);
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "the library must not open: " << error;
+    EXPECT_EQ (error, "the preset index is damaged (file is not a database) and its folder is not writable: " + dir.path());
     EXPECT_EQ (filesIn (dir), std::vector<std::string> { "vela.db" });
 }
