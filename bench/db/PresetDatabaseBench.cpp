@@ -276,3 +276,19 @@ struct ScratchCleanup
     }
 } scratchCleanup;
 } // namespace
+
+// Opening an existing index (the integrity check that guards against a damaged file included),
+// as the first editor of a process does.
+void openIndex (benchmark::State& state)
+{
+    const auto& path = indexWith (static_cast<int> (state.range (0)));
+    vela::ui::presets::JuceFileSystem files;
+
+    timePercentiles (state,
+                     [&]
+                     {
+                         PresetLibrary library ({ "vela-distortion", "2026.09.170", path, "", "", {}, { kExtension } }, files);
+                         benchmark::DoNotOptimize (library.open());
+                     });
+}
+BENCHMARK (openIndex)->Arg (10'000)->Arg (100'000)->Iterations (10)->Unit (benchmark::kMillisecond);
