@@ -128,6 +128,7 @@ PresetLibrary::PresetLibrary (PresetLibraryConfig config, FileSystem& fileSystem
       ownedCodec (codec == nullptr ? std::make_unique<VelaPresetCodec> (configuration.extensions) : nullptr),
       codecInUse (codec != nullptr ? codec : ownedCodec.get()),
       store (database, configuration.product),
+      presetSearch (store),
       indexer (std::make_unique<PresetIndexer> (
           store, mutex, files, *codecInUse,
           IndexerRoots { configuration.userDir, configuration.factoryDir, configuration.extraRoots }, revisionCounter,
@@ -333,13 +334,13 @@ IndexerStatus PresetLibrary::scanStatus() const
 std::vector<PresetRow> PresetLibrary::search (const PresetQuery& query)
 {
     const std::lock_guard lock (mutex);
-    return opened ? store.search (query) : std::vector<PresetRow>();
+    return opened ? presetSearch.search (query) : std::vector<PresetRow>();
 }
 
 std::vector<TagCount> PresetLibrary::tagCounts (const PresetQuery& query)
 {
     const std::lock_guard lock (mutex);
-    return opened ? store.tagCounts (query) : std::vector<TagCount>();
+    return opened ? presetSearch.tagCounts (query) : std::vector<TagCount>();
 }
 
 std::optional<PresetRow> PresetLibrary::byPath (std::string_view path)

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/FileSystem.h"
 #include "db/PresetIndexer.h"
+#include "db/PresetSearch.h"
 #include "db/PresetStore.h"
 #include "db/preset_file/PresetCodec.h"
 #include "db/preset_file/PresetFile.h"
@@ -53,7 +54,7 @@ struct SaveResult
 };
 
 /** The one object the rest of the system talks to about presets: owns the database connection,
-    the store, the codec (unless one is supplied) and the background indexer, and offers search,
+    the store and its search, the codec (unless one is supplied) and the background indexer, and offers search,
     lookups and the file operations save, load, edit and delete with their error texts.
 
     Threads: every operation may be called from the message thread while the indexer's worker
@@ -156,6 +157,7 @@ private:
     mutable std::mutex mutex;
     Database database;
     PresetStore store;
+    PresetSearch presetSearch;
     std::atomic<std::uint64_t> revisionCounter { 0 };
     bool opened = false;
     std::unique_ptr<PresetIndexer> indexer;

@@ -1,4 +1,5 @@
 #include "db/PresetIndexer.h"
+#include "db/PresetSearch.h"
 
 #include "MemoryFileSystem.h"
 #include "PresetFixtures.h"
@@ -37,7 +38,7 @@ protected:
     std::vector<std::string> indexedPaths()
     {
         std::vector<std::string> paths;
-        for (const auto& row : store.search ({}))
+        for (const auto& row : PresetSearch (store).search ({}))
             paths.push_back (row.path);
         std::sort (paths.begin(), paths.end());
         return paths;
