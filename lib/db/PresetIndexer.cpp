@@ -376,19 +376,19 @@ bool PresetIndexer::scanRoot (const Root& root, const std::vector<std::string>& 
     return true;
 }
 
-void PresetIndexer::flushBatch (std::vector<PresetRow>& batch)
+template <typename Item, typename WriteOne>
+void PresetIndexer::writeBatch (const std::vector<Item>& items, WriteOne&& writeOne, std::uint64_t IndexerStatus::*counter,
+                                std::string_view failureText)
 {
-    if (batch.empty())
+    if (items.empty())
         return;
 
     std::string failure;
-    const bool written = writeTransaction (
-        [&] { return std::all_of (batch.begin(), batch.end(), [this] (const PresetRow& row) { return store.upsert (row); }); },
-        failure);
+    const bool written = writeTransaction ([&] { return std::all_of (items.begin(), items.end(), writeOne); }, failure);
 
     if (written)
     {
-        updateStatus ([&] (IndexerStatus& s) { s.upserted += batch.size(); });
+        updateStatus ([&] (IndexerStatus& s) { s.*counter += items.size(); });
         ++revisionCounter;
     }
     else
@@ -397,37 +397,23 @@ void PresetIndexer::flushBatch (std::vector<PresetRow>& batch)
             [&] (IndexerStatus& s)
             {
                 ++s.failed;
-                s.lastError = "database write failed: " + failure;
+                s.lastError = std::string (failureText) + failure;
             });
     }
+}
 
+void PresetIndexer::flushBatch (std::vector<PresetRow>& batch)
+{
+    writeBatch (
+        batch, [this] (const PresetRow& row) { return store.upsert (row); }, &IndexerStatus::upserted, "database write failed: ");
     batch.clear();
 }
 
 void PresetIndexer::removeGone (const std::vector<std::string>& gone)
 {
-    if (gone.empty())
-        return;
-
-    std::string failure;
-    const bool removedAll = writeTransaction (
-        [&] { return std::all_of (gone.begin(), gone.end(), [this] (const std::string& path) { return store.remove (path); }); },
-        failure);
-
-    if (removedAll)
-    {
-        updateStatus ([&] (IndexerStatus& s) { s.removed += gone.size(); });
-        ++revisionCounter;
-    }
-    else
-    {
-        updateStatus (
-            [&] (IndexerStatus& s)
-            {
-                ++s.failed;
-                s.lastError = "database delete failed: " + failure;
-            });
-    }
+    writeBatch (
+        gone, [this] (const std::string& path) { return store.remove (path); }, &IndexerStatus::removed,
+        "database delete failed: ");
 }
 
 } // namespace vela::db

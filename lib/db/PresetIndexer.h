@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -96,6 +97,12 @@ private:
     template <typename Work>
     bool writeTransaction (Work&& work, std::string& failure);
     void removeGone (const std::vector<std::string>& gone);
+    // Applies @p writeOne to every item in one write transaction; adds their number to the
+    // status @p counter when it commits, and counts a failure described as @p failureText and
+    // the reason when it does not.
+    template <typename Item, typename WriteOne>
+    void writeBatch (const std::vector<Item>& items, WriteOne&& writeOne, std::uint64_t IndexerStatus::*counter,
+                     std::string_view failureText);
     template <typename Update>
     void updateStatus (Update&& update);
 

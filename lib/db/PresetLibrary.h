@@ -133,7 +133,22 @@ public:
     const PresetLibraryConfig& config() const { return configuration; }
 
 private:
-    PresetRow rowFor (const PresetDocument& document, const std::string& path, const std::string& root);
+    // The row of a user preset just written to @p path (@p writtenBytes long), stamped from its file.
+    PresetRow rowFor (const PresetDocument& document, const std::string& path, const std::string& root, std::size_t writtenBytes);
+    // The file base name for a preset name; an empty one makes both the name and the base
+    // "Untitled".
+    std::string fileBaseNameOf (std::string& name) const;
+    // Writes the document to @p path unless a file of that name exists and options refuse to
+    // overwrite it (nameTaken); the file @p ownPath (the preset's present file, empty for a new
+    // one) counts as free. The number of bytes written, or nullopt with result's error set.
+    std::optional<std::size_t> writeUnlessTaken (const PresetDocument& document, const std::string& path,
+                                                 const std::string& ownPath, const std::string& base, const SaveOptions& options,
+                                                 SaveResult& result);
+    // Runs @p write in one transaction of the index, with the mutex held. True when it committed
+    // (revision raised) or when another process held the write lock (indexDeferred set and a scan
+    // requested); false on any other failure, whose reason is store.lastError().
+    template <typename Write>
+    bool writeIndex (Write&& write, SaveResult& result);
 
     enum class OpenOutcome
     {
