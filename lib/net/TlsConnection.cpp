@@ -326,46 +326,39 @@ int waitUntilReady (Transport& transport, short events, int failedCode)
 // SIGPIPE in the host process (MSG_NOSIGNAL), the wait uses poll() instead of select(), and
 // every wait ends at the deadline or on abort (see Transport).
 
-int sendBytes (void* context, const unsigned char* data, std::size_t length)
+// One send or receive: waits for @p events, then runs @p io (send or recv on the descriptor)
+// until it moves bytes or fails for good; @p failedCode is the error of that direction.
+template <typename Io>
+int transferBytes (void* context, short events, int failedCode, Io&& io)
 {
     auto& transport = *static_cast<Transport*> (context);
     if (transport.fd < 0)
         return MBEDTLS_ERR_NET_INVALID_CONTEXT;
     for (;;)
     {
-        const int waitError = waitUntilReady (transport, POLLOUT, MBEDTLS_ERR_NET_SEND_FAILED);
+        const int waitError = waitUntilReady (transport, events, failedCode);
         if (waitError != 0)
             return waitError;
-        const auto sent = ::send (transport.fd, data, length, MSG_NOSIGNAL);
-        if (sent >= 0)
-            return static_cast<int> (sent);
+        const auto moved = io (transport.fd);
+        if (moved >= 0)
+            return static_cast<int> (moved);
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             continue;
         if (errno == EPIPE || errno == ECONNRESET)
             return MBEDTLS_ERR_NET_CONN_RESET;
-        return MBEDTLS_ERR_NET_SEND_FAILED;
+        return failedCode;
     }
+}
+
+int sendBytes (void* context, const unsigned char* data, std::size_t length)
+{
+    return transferBytes (context, POLLOUT, MBEDTLS_ERR_NET_SEND_FAILED,
+                          [&] (int fd) { return ::send (fd, data, length, MSG_NOSIGNAL); });
 }
 
 int receiveBytes (void* context, unsigned char* data, std::size_t length)
 {
-    auto& transport = *static_cast<Transport*> (context);
-    if (transport.fd < 0)
-        return MBEDTLS_ERR_NET_INVALID_CONTEXT;
-    for (;;)
-    {
-        const int waitError = waitUntilReady (transport, POLLIN, MBEDTLS_ERR_NET_RECV_FAILED);
-        if (waitError != 0)
-            return waitError;
-        const auto received = ::recv (transport.fd, data, length, 0);
-        if (received >= 0)
-            return static_cast<int> (received);
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-            continue;
-        if (errno == EPIPE || errno == ECONNRESET)
-            return MBEDTLS_ERR_NET_CONN_RESET;
-        return MBEDTLS_ERR_NET_RECV_FAILED;
-    }
+    return transferBytes (context, POLLIN, MBEDTLS_ERR_NET_RECV_FAILED, [&] (int fd) { return ::recv (fd, data, length, 0); });
 }
 
 /** Every Mbed TLS object of one call and its socket; the destructor sends the close notify
