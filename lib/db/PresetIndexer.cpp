@@ -15,6 +15,10 @@ namespace vela::db
 namespace
 {
 constexpr auto kPauseSlice = std::chrono::milliseconds (5);
+// A write that finds the index locked waits this long before its first retry, and twice as
+// long before each further one, up to kMaxBackOffMs.
+constexpr std::int32_t kFirstBackOffMs = 5;
+constexpr std::int32_t kMaxBackOffMs = 100;
 
 std::vector<std::string> lowerCased (const std::vector<std::string>& texts)
 {
@@ -157,7 +161,7 @@ template <typename Work>
 bool PresetIndexer::writeTransaction (Work&& work, std::string& failure)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (kLockPatienceMs);
-    std::int32_t backOffMs = 5;
+    std::int32_t backOffMs = kFirstBackOffMs;
 
     for (;;)
     {
@@ -189,7 +193,7 @@ bool PresetIndexer::writeTransaction (Work&& work, std::string& failure)
             return false;
         }
 
-        backOffMs = std::min (backOffMs * 2, std::int32_t { 100 });
+        backOffMs = std::min (backOffMs * 2, kMaxBackOffMs);
     }
 }
 

@@ -26,8 +26,12 @@ struct IndexerRoots
 /** How a scan paces itself. */
 struct IndexerOptions
 {
-    std::uint64_t batchSize = 48; ///< rows per database transaction
-    std::int32_t pauseMs = 25;    ///< pause between two directories of a root
+    /** The pacing of the library's scans. */
+    static constexpr std::uint64_t kDefaultBatchSize = 48;
+    static constexpr std::int32_t kDefaultPauseMs = 25;
+
+    std::uint64_t batchSize = kDefaultBatchSize; ///< rows per database transaction
+    std::int32_t pauseMs = kDefaultPauseMs;      ///< pause between two directories of a root
 };
 
 /** A snapshot of the indexer's progress. Counters are cumulative over the indexer's life. */

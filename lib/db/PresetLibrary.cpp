@@ -15,7 +15,15 @@ constexpr std::string_view kDefaultExtension = ".velapreset";
 // The name of a preset whose name leaves nothing for a file name.
 constexpr std::string_view kUntitledName = "Untitled";
 constexpr auto kPollInterval = std::chrono::milliseconds (500);
+// Numbered names ("Name (2)", "....corrupt-<time>-2") start at this number.
+constexpr int kFirstNumberedName = 2;
 constexpr int kMaxUniqueNameNumber = 99999;
+// While opening, another process's lock on the index is waited for this long; once open,
+// PresetLibrary::kLockWaitMs.
+constexpr std::int32_t kOpenLockWaitMs = 5000;
+// The page cache of the connection, and the part of the file it reads through a memory map.
+constexpr int kPageCacheKiB = 16384;
+constexpr std::int64_t kMemoryMapBytes = 256 * 1024 * 1024;
 
 PresetLibraryConfig withDefaults (PresetLibraryConfig config)
 {
@@ -134,7 +142,7 @@ PresetLibrary::PresetLibrary (PresetLibraryConfig config, FileSystem& fileSystem
       indexer (std::make_unique<PresetIndexer> (
           store, mutex, files, *codecInUse,
           IndexerRoots { configuration.userDir, configuration.factoryDir, configuration.extraRoots }, revisionCounter,
-          IndexerOptions { 48, 25 }))
+          IndexerOptions { IndexerOptions::kDefaultBatchSize, IndexerOptions::kDefaultPauseMs }))
 {}
 
 PresetLibrary::~PresetLibrary()
@@ -200,14 +208,17 @@ PresetLibrary::OpenOutcome PresetLibrary::openIndex()
 {
     const auto failure = [this] { return database.lastFailureWasCorruption() ? OpenOutcome::notAnIndex : OpenOutcome::failed; };
 
-    if (! database.open (configuration.databasePath, { false, 5000, true, true }))
+    DatabaseOptions options;
+    options.busyTimeoutMs = kOpenLockWaitMs;
+
+    if (! database.open (configuration.databasePath, options))
         return failure();
 
     // Searches scan the presets table (short terms, sorting, tag counts). A memory map lets them read
     // pages in place instead of copying each one through read() into a page cache that a table of
     // 100,000 presets overflows; sorters stay in memory.
-    database.exec ("PRAGMA cache_size=-16384");
-    database.exec ("PRAGMA mmap_size=268435456");
+    database.exec ("PRAGMA cache_size=-" + std::to_string (kPageCacheKiB));
+    database.exec ("PRAGMA mmap_size=" + std::to_string (kMemoryMapBytes));
     database.exec ("PRAGMA temp_store=MEMORY");
 
     {
@@ -239,7 +250,7 @@ std::string PresetLibrary::moveIndexAside (std::string& error)
     std::error_code ignored;
     auto target = path + ".corrupt-" + stamp;
 
-    for (int number = 2; fs::exists (target, ignored) || fs::exists (target + "-wal", ignored); ++number)
+    for (int number = kFirstNumberedName; fs::exists (target, ignored) || fs::exists (target + "-wal", ignored); ++number)
         target = path + ".corrupt-" + stamp + "-" + std::to_string (number);
 
     std::error_code failed;
@@ -701,7 +712,7 @@ std::string uniqueFileName (const std::string& base, const std::string& extensio
 {
     auto candidate = fitBaseName (base, extension.size()) + extension;
 
-    for (int number = 2; exists (candidate); ++number)
+    for (int number = kFirstNumberedName; exists (candidate); ++number)
     {
         if (number > kMaxUniqueNameNumber)
             return {};

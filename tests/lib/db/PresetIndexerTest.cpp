@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE (store.initSchema ("2026.09.170"));
     }
 
-    std::unique_ptr<PresetIndexer> makeIndexer (IndexerOptions options = { 48, 0 })
+    std::unique_ptr<PresetIndexer> makeIndexer (IndexerOptions options = { IndexerOptions::kDefaultBatchSize, 0 })
     {
         return std::make_unique<PresetIndexer> (store, mutex, files, codec, roots, revision, options);
     }
