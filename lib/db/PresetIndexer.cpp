@@ -15,6 +15,10 @@ namespace vela::db
 namespace
 {
 constexpr auto kPauseSlice = std::chrono::milliseconds (5);
+// A write that finds the index locked waits this long before its first retry, and twice as
+// long before each further one, up to kMaxBackOffMs.
+constexpr std::int32_t kFirstBackOffMs = 5;
+constexpr std::int32_t kMaxBackOffMs = 100;
 
 std::vector<std::string> lowerCased (const std::vector<std::string>& texts)
 {
@@ -157,7 +161,7 @@ template <typename Work>
 bool PresetIndexer::writeTransaction (Work&& work, std::string& failure)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (kLockPatienceMs);
-    std::int32_t backOffMs = 5;
+    std::int32_t backOffMs = kFirstBackOffMs;
 
     for (;;)
     {
@@ -189,7 +193,7 @@ bool PresetIndexer::writeTransaction (Work&& work, std::string& failure)
             return false;
         }
 
-        backOffMs = std::min (backOffMs * 2, std::int32_t { 100 });
+        backOffMs = std::min (backOffMs * 2, kMaxBackOffMs);
     }
 }
 
@@ -376,19 +380,19 @@ bool PresetIndexer::scanRoot (const Root& root, const std::vector<std::string>& 
     return true;
 }
 
-void PresetIndexer::flushBatch (std::vector<PresetRow>& batch)
+template <typename Item, typename WriteOne>
+void PresetIndexer::writeBatch (const std::vector<Item>& items, WriteOne&& writeOne, std::uint64_t IndexerStatus::*counter,
+                                std::string_view failureText)
 {
-    if (batch.empty())
+    if (items.empty())
         return;
 
     std::string failure;
-    const bool written = writeTransaction (
-        [&] { return std::all_of (batch.begin(), batch.end(), [this] (const PresetRow& row) { return store.upsert (row); }); },
-        failure);
+    const bool written = writeTransaction ([&] { return std::all_of (items.begin(), items.end(), writeOne); }, failure);
 
     if (written)
     {
-        updateStatus ([&] (IndexerStatus& s) { s.upserted += batch.size(); });
+        updateStatus ([&] (IndexerStatus& s) { s.*counter += items.size(); });
         ++revisionCounter;
     }
     else
@@ -397,37 +401,23 @@ void PresetIndexer::flushBatch (std::vector<PresetRow>& batch)
             [&] (IndexerStatus& s)
             {
                 ++s.failed;
-                s.lastError = "database write failed: " + failure;
+                s.lastError = std::string (failureText) + failure;
             });
     }
+}
 
+void PresetIndexer::flushBatch (std::vector<PresetRow>& batch)
+{
+    writeBatch (
+        batch, [this] (const PresetRow& row) { return store.upsert (row); }, &IndexerStatus::upserted, "database write failed: ");
     batch.clear();
 }
 
 void PresetIndexer::removeGone (const std::vector<std::string>& gone)
 {
-    if (gone.empty())
-        return;
-
-    std::string failure;
-    const bool removedAll = writeTransaction (
-        [&] { return std::all_of (gone.begin(), gone.end(), [this] (const std::string& path) { return store.remove (path); }); },
-        failure);
-
-    if (removedAll)
-    {
-        updateStatus ([&] (IndexerStatus& s) { s.removed += gone.size(); });
-        ++revisionCounter;
-    }
-    else
-    {
-        updateStatus (
-            [&] (IndexerStatus& s)
-            {
-                ++s.failed;
-                s.lastError = "database delete failed: " + failure;
-            });
-    }
+    writeBatch (
+        gone, [this] (const std::string& path) { return store.remove (path); }, &IndexerStatus::removed,
+        "database delete failed: ");
 }
 
 } // namespace vela::db

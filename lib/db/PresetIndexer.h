@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,8 +26,12 @@ struct IndexerRoots
 /** How a scan paces itself. */
 struct IndexerOptions
 {
-    std::uint64_t batchSize = 48; ///< rows per database transaction
-    std::int32_t pauseMs = 25;    ///< pause between two directories of a root
+    /** The pacing of the library's scans. */
+    static constexpr std::uint64_t kDefaultBatchSize = 48;
+    static constexpr std::int32_t kDefaultPauseMs = 25;
+
+    std::uint64_t batchSize = kDefaultBatchSize; ///< rows per database transaction
+    std::int32_t pauseMs = kDefaultPauseMs;      ///< pause between two directories of a root
 };
 
 /** A snapshot of the indexer's progress. Counters are cumulative over the indexer's life. */
@@ -96,6 +101,12 @@ private:
     template <typename Work>
     bool writeTransaction (Work&& work, std::string& failure);
     void removeGone (const std::vector<std::string>& gone);
+    // Applies @p writeOne to every item in one write transaction; adds their number to the
+    // status @p counter when it commits, and counts a failure described as @p failureText and
+    // the reason when it does not.
+    template <typename Item, typename WriteOne>
+    void writeBatch (const std::vector<Item>& items, WriteOne&& writeOne, std::uint64_t IndexerStatus::*counter,
+                     std::string_view failureText);
     template <typename Update>
     void updateStatus (Update&& update);
 

@@ -12,8 +12,18 @@ namespace vela::db
 namespace
 {
 constexpr std::string_view kDefaultExtension = ".velapreset";
+// The name of a preset whose name leaves nothing for a file name.
+constexpr std::string_view kUntitledName = "Untitled";
 constexpr auto kPollInterval = std::chrono::milliseconds (500);
+// Numbered names ("Name (2)", "....corrupt-<time>-2") start at this number.
+constexpr int kFirstNumberedName = 2;
 constexpr int kMaxUniqueNameNumber = 99999;
+// While opening, another process's lock on the index is waited for this long; once open,
+// PresetLibrary::kLockWaitMs.
+constexpr std::int32_t kOpenLockWaitMs = 5000;
+// The page cache of the connection, and the part of the file it reads through a memory map.
+constexpr int kPageCacheKiB = 16384;
+constexpr std::int64_t kMemoryMapBytes = 256 * 1024 * 1024;
 
 PresetLibraryConfig withDefaults (PresetLibraryConfig config)
 {
@@ -128,10 +138,11 @@ PresetLibrary::PresetLibrary (PresetLibraryConfig config, FileSystem& fileSystem
       ownedCodec (codec == nullptr ? std::make_unique<VelaPresetCodec> (configuration.extensions) : nullptr),
       codecInUse (codec != nullptr ? codec : ownedCodec.get()),
       store (database, configuration.product),
+      presetSearch (store),
       indexer (std::make_unique<PresetIndexer> (
           store, mutex, files, *codecInUse,
           IndexerRoots { configuration.userDir, configuration.factoryDir, configuration.extraRoots }, revisionCounter,
-          IndexerOptions { 48, 25 }))
+          IndexerOptions { IndexerOptions::kDefaultBatchSize, IndexerOptions::kDefaultPauseMs }))
 {}
 
 PresetLibrary::~PresetLibrary()
@@ -197,14 +208,17 @@ PresetLibrary::OpenOutcome PresetLibrary::openIndex()
 {
     const auto failure = [this] { return database.lastFailureWasCorruption() ? OpenOutcome::notAnIndex : OpenOutcome::failed; };
 
-    if (! database.open (configuration.databasePath, { false, 5000, true, true }))
+    DatabaseOptions options;
+    options.busyTimeoutMs = kOpenLockWaitMs;
+
+    if (! database.open (configuration.databasePath, options))
         return failure();
 
     // Searches scan the presets table (short terms, sorting, tag counts). A memory map lets them read
     // pages in place instead of copying each one through read() into a page cache that a table of
     // 100,000 presets overflows; sorters stay in memory.
-    database.exec ("PRAGMA cache_size=-16384");
-    database.exec ("PRAGMA mmap_size=268435456");
+    database.exec ("PRAGMA cache_size=-" + std::to_string (kPageCacheKiB));
+    database.exec ("PRAGMA mmap_size=" + std::to_string (kMemoryMapBytes));
     database.exec ("PRAGMA temp_store=MEMORY");
 
     {
@@ -236,7 +250,7 @@ std::string PresetLibrary::moveIndexAside (std::string& error)
     std::error_code ignored;
     auto target = path + ".corrupt-" + stamp;
 
-    for (int number = 2; fs::exists (target, ignored) || fs::exists (target + "-wal", ignored); ++number)
+    for (int number = kFirstNumberedName; fs::exists (target, ignored) || fs::exists (target + "-wal", ignored); ++number)
         target = path + ".corrupt-" + stamp + "-" + std::to_string (number);
 
     std::error_code failed;
@@ -333,13 +347,13 @@ IndexerStatus PresetLibrary::scanStatus() const
 std::vector<PresetRow> PresetLibrary::search (const PresetQuery& query)
 {
     const std::lock_guard lock (mutex);
-    return opened ? store.search (query) : std::vector<PresetRow>();
+    return opened ? presetSearch.search (query) : std::vector<PresetRow>();
 }
 
 std::vector<TagCount> PresetLibrary::tagCounts (const PresetQuery& query)
 {
     const std::lock_guard lock (mutex);
-    return opened ? store.tagCounts (query) : std::vector<TagCount>();
+    return opened ? presetSearch.tagCounts (query) : std::vector<TagCount>();
 }
 
 std::optional<PresetRow> PresetLibrary::byPath (std::string_view path)
@@ -384,7 +398,8 @@ DocumentResult PresetLibrary::load (std::string_view path) const
     return result;
 }
 
-PresetRow PresetLibrary::rowFor (const PresetDocument& document, const std::string& path, const std::string& root)
+PresetRow PresetLibrary::rowFor (const PresetDocument& document, const std::string& path, const std::string& root,
+                                 std::size_t writtenBytes)
 {
     PresetRow row;
     row.product = configuration.product;
@@ -396,7 +411,65 @@ PresetRow PresetLibrary::rowFor (const PresetDocument& document, const std::stri
     row.pluginVersion = document.meta.pluginVersion;
     row.description = document.meta.description;
     row.tags = document.meta.tags;
+
+    const auto stamp = files.stamp (path);
+    row.mtime = stamp ? stamp->mtimeMs : 0;
+    row.sizeBytes = stamp ? stamp->sizeBytes : static_cast<std::int64_t> (writtenBytes);
     return row;
+}
+
+std::string PresetLibrary::fileBaseNameOf (std::string& name) const
+{
+    auto base = fitBaseName (sanitizeBaseName (name), configuration.extensions.front().size());
+
+    if (base.empty())
+        base = name = std::string (kUntitledName);
+
+    return base;
+}
+
+std::optional<std::size_t> PresetLibrary::writeUnlessTaken (const PresetDocument& document, const std::string& path,
+                                                            const std::string& ownPath, const std::string& base,
+                                                            const SaveOptions& options, SaveResult& result)
+{
+    if (path != ownPath && files.exists (path) && ! options.overwrite)
+    {
+        result.nameTaken = true;
+        result.path = path;
+        result.error = "a preset named \"" + base + "\" already exists";
+        return std::nullopt;
+    }
+
+    const auto text = encodeVelaPreset (document);
+
+    if (! files.writeFileAtomic (path, asBytes (text)))
+    {
+        result.error = "could not write " + path;
+        return std::nullopt;
+    }
+
+    return text.size();
+}
+
+template <typename Write>
+bool PresetLibrary::writeIndex (Write&& write, SaveResult& result)
+{
+    Transaction transaction (database);
+
+    if (transaction.begun() && write() && transaction.commit())
+    {
+        ++revisionCounter;
+        return true;
+    }
+
+    transaction.rollback();
+
+    if (! database.lastFailureWasBusy())
+        return false;
+
+    result.indexDeferred = true;
+    indexer->requestScan();
+    return true;
 }
 
 SaveResult PresetLibrary::save (const PresetDocument& document, const SaveOptions& options)
@@ -430,55 +503,24 @@ SaveResult PresetLibrary::save (const PresetDocument& document, const SaveOption
         return result;
     }
 
-    auto base = fitBaseName (sanitizeBaseName (meta.name), configuration.extensions.front().size());
-
-    if (base.empty())
-        base = meta.name = "Untitled";
-
+    const auto base = fileBaseNameOf (meta.name);
     files.createDirectories (configuration.userDir);
     const auto path = files.join (configuration.userDir, base + configuration.extensions.front());
+    const auto writtenBytes = writeUnlessTaken (completed, path, {}, base, options, result);
 
-    if (files.exists (path) && ! options.overwrite)
-    {
-        result.nameTaken = true;
-        result.path = path;
-        result.error = "a preset named \"" + base + "\" already exists";
+    if (! writtenBytes)
         return result;
-    }
 
-    const auto text = encodeVelaPreset (completed);
-
-    if (! files.writeFileAtomic (path, asBytes (text)))
-    {
-        result.error = "could not write " + path;
-        return result;
-    }
-
-    auto row = rowFor (completed, path, configuration.userDir);
-    const auto stamp = files.stamp (path);
-    row.mtime = stamp ? stamp->mtimeMs : 0;
-    row.sizeBytes = stamp ? stamp->sizeBytes : static_cast<std::int64_t> (text.size());
+    auto row = rowFor (completed, path, configuration.userDir, *writtenBytes);
 
     const std::lock_guard lock (mutex);
     result.path = path;
 
-    if (! store.upsert (row))
-    {
-        if (! database.lastFailureWasBusy())
-        {
-            result.error = "saved the file but could not index it: " + store.lastError();
-            return result;
-        }
-
-        result.indexDeferred = true;
-        indexer->requestScan();
-    }
+    if (writeIndex ([&] { return store.upsert (row); }, result))
+        result.success = true;
     else
-    {
-        ++revisionCounter;
-    }
+        result.error = "saved the file but could not index it: " + store.lastError();
 
-    result.success = true;
     return result;
 }
 
@@ -526,65 +568,27 @@ SaveResult PresetLibrary::updateMetadata (const std::string& path, const PresetM
                                                                             : stored.document.meta.pluginVersion;
     updated.data = stored.document.data;
 
-    auto base = fitBaseName (sanitizeBaseName (updated.meta.name), configuration.extensions.front().size());
+    const auto base = fileBaseNameOf (updated.meta.name);
+    // The file keeps its name, or takes the new one when the name changes.
+    const auto target = base == fileStemOf (path) ? path : files.join (parentOf (path), base + configuration.extensions.front());
+    const auto writtenBytes = writeUnlessTaken (updated, target, path, base, options, result);
 
-    if (base.empty())
-        base = updated.meta.name = "Untitled";
-
-    auto target = path;
-
-    if (base != fileStemOf (path))
-    {
-        target = files.join (parentOf (path), base + configuration.extensions.front());
-
-        if (files.exists (target) && ! options.overwrite)
-        {
-            result.nameTaken = true;
-            result.path = target;
-            result.error = "a preset named \"" + base + "\" already exists";
-            return result;
-        }
-    }
-
-    const auto text = encodeVelaPreset (updated);
-
-    if (! files.writeFileAtomic (target, asBytes (text)))
-    {
-        result.error = "could not write " + target;
+    if (! writtenBytes)
         return result;
-    }
 
     if (target != path)
         files.removeFile (path);
 
-    auto row = rowFor (updated, target, oldRow->root);
-    const auto stamp = files.stamp (target);
-    row.mtime = stamp ? stamp->mtimeMs : 0;
-    row.sizeBytes = stamp ? stamp->sizeBytes : static_cast<std::int64_t> (text.size());
+    auto row = rowFor (updated, target, oldRow->root, *writtenBytes);
 
     const std::lock_guard lock (mutex);
-    Transaction transaction (database);
     result.path = target;
 
-    if (! transaction.begun() && database.lastFailureWasBusy())
-    {
-        result.indexDeferred = true;
+    if (writeIndex ([&] { return (target == path || store.remove (path)) && store.upsert (row); }, result))
         result.success = true;
-        indexer->requestScan();
-        return result;
-    }
-
-    const bool indexed = transaction.begun() && (target == path || store.remove (path)) && store.upsert (row)
-                         && transaction.commit();
-
-    if (! indexed)
-    {
+    else
         result.error = "wrote the file but could not update the index: " + store.lastError();
-        return result;
-    }
 
-    ++revisionCounter;
-    result.success = true;
     return result;
 }
 
@@ -708,7 +712,7 @@ std::string uniqueFileName (const std::string& base, const std::string& extensio
 {
     auto candidate = fitBaseName (base, extension.size()) + extension;
 
-    for (int number = 2; exists (candidate); ++number)
+    for (int number = kFirstNumberedName; exists (candidate); ++number)
     {
         if (number > kMaxUniqueNameNumber)
             return {};

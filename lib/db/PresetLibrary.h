@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/FileSystem.h"
 #include "db/PresetIndexer.h"
+#include "db/PresetSearch.h"
 #include "db/PresetStore.h"
 #include "db/preset_file/PresetCodec.h"
 #include "db/preset_file/PresetFile.h"
@@ -53,7 +54,7 @@ struct SaveResult
 };
 
 /** The one object the rest of the system talks to about presets: owns the database connection,
-    the store, the codec (unless one is supplied) and the background indexer, and offers search,
+    the store and its search, the codec (unless one is supplied) and the background indexer, and offers search,
     lookups and the file operations save, load, edit and delete with their error texts.
 
     Threads: every operation may be called from the message thread while the indexer's worker
@@ -132,7 +133,22 @@ public:
     const PresetLibraryConfig& config() const { return configuration; }
 
 private:
-    PresetRow rowFor (const PresetDocument& document, const std::string& path, const std::string& root);
+    // The row of a user preset just written to @p path (@p writtenBytes long), stamped from its file.
+    PresetRow rowFor (const PresetDocument& document, const std::string& path, const std::string& root, std::size_t writtenBytes);
+    // The file base name for a preset name; an empty one makes both the name and the base
+    // "Untitled".
+    std::string fileBaseNameOf (std::string& name) const;
+    // Writes the document to @p path unless a file of that name exists and options refuse to
+    // overwrite it (nameTaken); the file @p ownPath (the preset's present file, empty for a new
+    // one) counts as free. The number of bytes written, or nullopt with result's error set.
+    std::optional<std::size_t> writeUnlessTaken (const PresetDocument& document, const std::string& path,
+                                                 const std::string& ownPath, const std::string& base, const SaveOptions& options,
+                                                 SaveResult& result);
+    // Runs @p write in one transaction of the index, with the mutex held. True when it committed
+    // (revision raised) or when another process held the write lock (indexDeferred set and a scan
+    // requested); false on any other failure, whose reason is store.lastError().
+    template <typename Write>
+    bool writeIndex (Write&& write, SaveResult& result);
 
     enum class OpenOutcome
     {
@@ -156,6 +172,7 @@ private:
     mutable std::mutex mutex;
     Database database;
     PresetStore store;
+    PresetSearch presetSearch;
     std::atomic<std::uint64_t> revisionCounter { 0 };
     bool opened = false;
     std::unique_ptr<PresetIndexer> indexer;

@@ -26,13 +26,16 @@ std::string stringOrEmpty (const picojson::object& object, const char* key)
     return found != object.end() && found->second.is<std::string>() ? found->second.get<std::string>() : std::string();
 }
 
+// Room for the integral digits of any double (at most 309) and the terminating zero.
+constexpr std::size_t kWholeDoubleTextBytes = 400;
+
 // Decimal text of a format version already known to be 2 or more.
 std::string versionText (const picojson::value& version)
 {
     if (version.is<std::int64_t>())
         return std::to_string (version.get<std::int64_t>());
 
-    std::array<char, 400> buffer {};
+    std::array<char, kWholeDoubleTextBytes> buffer {};
     std::snprintf (buffer.data(), buffer.size(), "%.0f", std::trunc (version.get<double>()));
     return buffer.data();
 }

@@ -1,4 +1,5 @@
 #include "db/PresetIndexer.h"
+#include "db/PresetSearch.h"
 
 #include "MemoryFileSystem.h"
 #include "PresetFixtures.h"
@@ -22,7 +23,7 @@ protected:
         ASSERT_TRUE (store.initSchema ("2026.09.170"));
     }
 
-    std::unique_ptr<PresetIndexer> makeIndexer (IndexerOptions options = { 48, 0 })
+    std::unique_ptr<PresetIndexer> makeIndexer (IndexerOptions options = { IndexerOptions::kDefaultBatchSize, 0 })
     {
         return std::make_unique<PresetIndexer> (store, mutex, files, codec, roots, revision, options);
     }
@@ -37,7 +38,7 @@ protected:
     std::vector<std::string> indexedPaths()
     {
         std::vector<std::string> paths;
-        for (const auto& row : store.search ({}))
+        for (const auto& row : PresetSearch (store).search ({}))
             paths.push_back (row.path);
         std::sort (paths.begin(), paths.end());
         return paths;
