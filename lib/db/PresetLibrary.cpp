@@ -2,8 +2,11 @@
 
 #include "db/PathText.h"
 
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace vela::db
@@ -11,6 +14,39 @@ namespace vela::db
 
 namespace
 {
+/** True for a database file cut short (a full disk, a copy that stopped) with no write-ahead
+    log that could still complete it: its header promises more pages than the file holds.
+    SQLite itself would only notice once a query reached the missing pages. Reads 100 bytes
+    instead of checking every page, which would cost a tenth of a second at 100,000 presets. */
+bool isShorterThanItsHeaderSays (const std::string& path)
+{
+    std::error_code ignored;
+
+    if (std::filesystem::file_size (path + "-wal", ignored) > 0 && ! ignored)
+        return false;
+
+    std::ifstream file (path, std::ios::binary);
+    unsigned char header[100] = {};
+
+    if (! file.read (reinterpret_cast<char*> (header), sizeof (header)) || std::memcmp (header, "SQLite format 3", 16) != 0)
+        return false; // too short for a header, or not SQLite: opening it reports that
+
+    const auto bigEndian = [&header] (int at, int bytes)
+    {
+        std::uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | header[at + i];
+        return value;
+    };
+
+    const auto pageSize = bigEndian (16, 2) == 1 ? std::uint64_t { 65536 } : bigEndian (16, 2);
+    const auto pageCount = bigEndian (28, 4);
+    const bool countIsCurrent = bigEndian (24, 4) == bigEndian (92, 4); // as SQLite decides it
+    const auto size = std::filesystem::file_size (path, ignored);
+
+    return ! ignored && countIsCurrent && pageCount > 0 && size < pageCount * pageSize;
+}
+
 constexpr std::string_view kDefaultExtension = ".velapreset";
 // The name of a preset whose name leaves nothing for a file name.
 constexpr std::string_view kUntitledName = "Untitled";
@@ -171,7 +207,8 @@ bool PresetLibrary::open()
         // and replaced by an empty one that the next scan fills.
         // The files move while the connection is still open: closing it would delete the
         // companions as its own.
-        const auto cause = database.lastError();
+        const auto cause = damage.empty() ? database.lastError() : damage;
+        damage.clear();
         std::string moveError;
         const auto keptAs = moveIndexAside (moveError);
         database.close();
@@ -221,14 +258,10 @@ PresetLibrary::OpenOutcome PresetLibrary::openIndex()
     database.exec ("PRAGMA mmap_size=" + std::to_string (kMemoryMapBytes));
     database.exec ("PRAGMA temp_store=MEMORY");
 
+    if (isShorterThanItsHeaderSays (configuration.databasePath))
     {
-        auto check = database.prepare ("PRAGMA quick_check(1)");
-
-        if (! check.step())
-            return failure();
-
-        if (check.textView (0) != "ok")
-            return OpenOutcome::notAnIndex;
+        damage = "file is shorter than its header says";
+        return OpenOutcome::notAnIndex;
     }
 
     if (! registerNormFunction (database) || ! store.initSchema (configuration.pluginVersion))

@@ -178,6 +178,7 @@ private:
     std::unique_ptr<PresetIndexer> indexer;
     std::chrono::steady_clock::time_point lastPoll {};
     std::int64_t lastDataVersion = -1;
+    std::string damage;     // what made openIndex() refuse the file, when SQLite did not say
     std::string openReport; // what open found wrong, for lastError()
 };
 

@@ -484,31 +484,38 @@ TEST (PresetLibrary, ADamagedIndexIsMovedAsideAndRebuilt)
     std::unique_ptr<Database> holder;
 
     for (const auto& [what, damage, cause] :
-         std::vector<Case> { { "random bytes and stale companions",
-                               [] (const TempDir& dir)
-                               {
-                                   writeBytes (dir.path ("vela.db"), std::string (8192, '\x5A'));
-                                   writeBytes (dir.path ("vela.db-wal"), "stale log");
-                                   writeBytes (dir.path ("vela.db-shm"), "stale shared memory");
-                               },
-                               "file is not a database" },
-                             { "a truncated index",
-                               [&] (const TempDir& dir)
-                               {
-                                   fillAndClose (dir);
-                                   std::filesystem::resize_file (dir.path ("vela.db"),
-                                                                 std::filesystem::file_size (dir.path ("vela.db")) / 2);
-                               },
-                               "database disk image is malformed" },
-                             { "an index another connection holds a write lock on",
-                               [&] (const TempDir& dir)
-                               {
-                                   fillAndClose (dir);
-                                   holder = std::make_unique<Database>();
-                                   ASSERT_TRUE (holder->open (dir.path ("vela.db"), {}));
-                                   ASSERT_TRUE (holder->exec ("BEGIN EXCLUSIVE"));
-                               },
-                               "" } })
+         std::vector<Case> {
+             { "random bytes and stale companions",
+               [] (const TempDir& dir)
+               {
+                   writeBytes (dir.path ("vela.db"), std::string (8192, '\x5A'));
+                   writeBytes (dir.path ("vela.db-wal"), "stale log");
+                   writeBytes (dir.path ("vela.db-shm"), "stale shared memory");
+               },
+               "file is not a database" },
+             { "a truncated index",
+               [&] (const TempDir& dir)
+               {
+                   fillAndClose (dir);
+                   std::filesystem::resize_file (dir.path ("vela.db"), std::filesystem::file_size (dir.path ("vela.db")) / 2);
+               },
+               "file is shorter than its header says" },
+             { "an index missing only its last page",
+               [&] (const TempDir& dir)
+               {
+                   fillAndClose (dir);
+                   std::filesystem::resize_file (dir.path ("vela.db"), std::filesystem::file_size (dir.path ("vela.db")) - 4096);
+               },
+               "file is shorter than its header says" },
+             { "an index another connection holds a write lock on",
+               [&] (const TempDir& dir)
+               {
+                   fillAndClose (dir);
+                   holder = std::make_unique<Database>();
+                   ASSERT_TRUE (holder->open (dir.path ("vela.db"), {}));
+                   ASSERT_TRUE (holder->exec ("BEGIN EXCLUSIVE"));
+               },
+               "" } })
     {
         SCOPED_TRACE (what);
         const TempDir dir;
