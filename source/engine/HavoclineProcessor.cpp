@@ -57,7 +57,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout HavoclineProcessor::createPa
     list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::bandHighActive, 1 },
                                                                 "High Band Active", false));
 
-    const juce::NormalisableRange<float> gainRange { -60.0f, 24.0f, 0.1f, 1.0f };
+    const juce::NormalisableRange<float> gainRange { kMinGainDb, kMaxGainDb, 0.1f, 1.0f };
     list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::inputGain, 1 }, "Input Gain",
                                                                  gainRange, 0.0f, gainAttributes()));
     list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::outputGain, 1 }, "Output Gain",
