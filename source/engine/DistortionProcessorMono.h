@@ -232,6 +232,7 @@ private:
     float activeLevel (std::uint8_t module) const noexcept;
     int feedbackReadDistance() const noexcept;
     void keepOtherLanes (const ChannelState& before) noexcept;
+    void setFixedPedalSections (float sampleRate) noexcept;
     void setSection (Section section, const Coefficients& design) noexcept;
     void clearFilter (Section section) noexcept;
     struct ReadPosition
