@@ -1,5 +1,6 @@
 #include "engine/DistortionProcessor.h"
 
+#include "engine/Decibels.h"
 #include "engine/FeedbackTime.h"
 
 #include <algorithm>
@@ -10,12 +11,6 @@ namespace
 constexpr double kRampSeconds = 0.05;
 constexpr float kWriteTolerance = 0.0001f;
 constexpr float kTwoPiTwentyHz = 125.66371f;
-
-/** Linear factor of a gain in dB: 0 at or below -60 dB. */
-float decibelsToGain (float decibels) noexcept
-{
-    return decibels <= -60.0f ? 0.0f : std::pow (10.0f, decibels * 0.05f);
-}
 
 float switchLevel (const std::atomic<float>* value) noexcept
 {
@@ -96,7 +91,7 @@ float DistortionProcessor::initialValue (int index) const noexcept
     const auto& row = kBandFloatParameters[(size_t) index];
     switch (row.smoothing)
     {
-        case Smoothing::decibelsToGain: return value != nullptr ? decibelsToGain (value->load()) : 1.0f;
+        case Smoothing::decibelsToGain: return value != nullptr ? decibels::toGain (value->load()) : 1.0f;
         // The engine holds the loop gain; the smoother works on the parameter's scale.
         case Smoothing::feedbackLoopGain: return feedback::gainForLoopGain ((engine.*row.get)());
         case Smoothing::linear:
@@ -125,7 +120,7 @@ void DistortionProcessor::updateTargets() noexcept
         if (smoothing == Smoothing::feedbackTime || values[(size_t) index] == nullptr)
             continue;
         const float raw = values[(size_t) index]->load (std::memory_order_relaxed);
-        smoothers[(size_t) index].setTargetValue (smoothing == Smoothing::decibelsToGain ? decibelsToGain (raw) : raw);
+        smoothers[(size_t) index].setTargetValue (smoothing == Smoothing::decibelsToGain ? decibels::toGain (raw) : raw);
     }
 
     updateFeedbackTime();

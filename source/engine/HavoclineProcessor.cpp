@@ -1,5 +1,6 @@
 #include "engine/HavoclineProcessor.h"
 
+#include "engine/Decibels.h"
 #include "engine/PluginState.h"
 
 #include <set>
@@ -83,11 +84,6 @@ const juce::String HavoclineProcessor::getName() const
     return VELA_PRODUCT_NAME;
 }
 
-float HavoclineProcessor::decibelsToGain (float decibels) noexcept
-{
-    return decibels <= -60.0f ? 0.0f : std::pow (10.0f, decibels * 0.05f);
-}
-
 void HavoclineProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
     sampleRate = newSampleRate;
@@ -96,8 +92,8 @@ void HavoclineProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     inputGainSmoother.reset (sampleRate, kGainRampSeconds);
     outputGainSmoother.reset (sampleRate, kGainRampSeconds);
     mixSmoother.reset (sampleRate, kGainRampSeconds);
-    inputGainSmoother.setCurrentAndTargetValue (decibelsToGain (inputGainDb.load()));
-    outputGainSmoother.setCurrentAndTargetValue (decibelsToGain (outputGainDb.load()));
+    inputGainSmoother.setCurrentAndTargetValue (decibels::toGain (inputGainDb.load()));
+    outputGainSmoother.setCurrentAndTargetValue (decibels::toGain (outputGainDb.load()));
     mixSmoother.setCurrentAndTargetValue (globalMix.load());
 
     dryBuffer.setSize (2, juce::jmax (1, samplesPerBlock));
@@ -125,7 +121,7 @@ void HavoclineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (numSamples == 0)
         return;
 
-    inputGainSmoother.setTargetValue (decibelsToGain (inputGainDb.load (std::memory_order_relaxed)));
+    inputGainSmoother.setTargetValue (decibels::toGain (inputGainDb.load (std::memory_order_relaxed)));
     inputGainSmoother.applyGain (buffer, numSamples);
 
     if (numChannels > 0)
@@ -170,7 +166,7 @@ void HavoclineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         mixSmoother.skip (numSamples);
     }
 
-    outputGainSmoother.setTargetValue (decibelsToGain (outputGainDb.load (std::memory_order_relaxed)));
+    outputGainSmoother.setTargetValue (decibels::toGain (outputGainDb.load (std::memory_order_relaxed)));
     outputGainSmoother.applyGain (buffer, numSamples);
 
     if (numChannels > 0)

@@ -109,9 +109,6 @@ public:
     void requestOrder (Band band, const ModuleOrder& order) noexcept;
 
 private:
-    /** Linear factor of a gain in dB: 0 at or below -60 dB. */
-    static float decibelsToGain (float decibels) noexcept;
-
     EditorFactory editorFactory;
 
     BandStage bandStage;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Decibels.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -23,7 +25,7 @@ juce::String bandedID (const juce::String& base, Band band);
 juce::String bandedName (const juce::String& base, Band band);
 
 /** The range of every gain parameter, in dB: the lowest value is silence. */
-inline constexpr float kMinGainDb = -60.0f;
+inline constexpr float kMinGainDb = decibels::kSilenceDb;
 inline constexpr float kMaxGainDb = 24.0f;
 
 /** Parameter identifiers. Per-band ones are base identifiers: pass them through bandedID. */

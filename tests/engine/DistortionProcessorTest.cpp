@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/Decibels.h"
 #include "engine/DistortionProcessor.h"
 #include "engine/FeedbackTime.h"
 
@@ -165,7 +166,7 @@ TEST_F (BandChainTest, AllModuleMixesZeroLeavesGainsAndTheDcBlocker)
     auto settled = settledChain (Band::Mid);
     settled->reset();
 
-    const float gain = std::pow (10.0f, 0.3f) * std::pow (10.0f, -0.15f);
+    const float gain = decibels::toGain (6.0f) * decibels::toGain (-3.0f);
     const float coefficient = 1.0f - 125.66371f / (float) kRate;
     const auto input = signalBlock (2, 1024);
     const auto output = process (*settled, 1024);

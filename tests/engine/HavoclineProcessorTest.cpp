@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "FixedTempoPlayHead.h"
+#include "engine/Decibels.h"
 #include "engine/HavoclineProcessor.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST_F (ProcessorTest, MixZeroGivesTheInputTimesBothGains)
     auto buffer = input;
     process (buffer);
 
-    const float gain = std::pow (10.0f, -6.0f * 0.05f) * std::pow (10.0f, 3.0f * 0.05f);
+    const float gain = decibels::toGain (-6.0f) * decibels::toGain (3.0f);
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < kBlockSize; ++i)
             ASSERT_NEAR (buffer.getSample (channel, i), input.getSample (channel, i) * gain, 1.0e-6f);
@@ -88,7 +89,7 @@ TEST_F (ProcessorTest, MonoBlockIsProcessed)
     auto buffer = input;
     process (buffer);
 
-    const float gain = std::pow (10.0f, -6.0f * 0.05f);
+    const float gain = decibels::toGain (-6.0f);
     for (int i = 0; i < kBlockSize; ++i)
         ASSERT_NEAR (buffer.getSample (0, i), input.getSample (0, i) * gain, 1.0e-6f);
     EXPECT_EQ (processor.outputScopeFifo.getNumReady(), kBlockSize);
