@@ -4,7 +4,7 @@
 // refactoring must leave every row as it is.
 
 #include "EngineTestSupport.h"
-#include "FixedTempoPlayHead.h"
+#include "engine/FixedTempoPlayHead.h"
 #include "engine/HavoclineProcessor.h"
 
 #include <gtest/gtest.h>

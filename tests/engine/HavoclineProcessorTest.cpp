@@ -1,7 +1,7 @@
 #include "AllocationCounter.h"
 #include "EngineTestSupport.h"
-#include "FixedTempoPlayHead.h"
 #include "engine/Decibels.h"
+#include "engine/FixedTempoPlayHead.h"
 #include "engine/HavoclineProcessor.h"
 
 #include <gtest/gtest.h>
