@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace vela::engine
+{
 /** The per-band module parameters, each declared once. The host parameter list, the band chain's
     smoothers and engine writes, and the state reader all walk these two tables; adding a per-band
     parameter is one row here plus its DSP in the engine (setter, getter and default constant).
@@ -125,3 +127,4 @@ constexpr int firstFloatRowWith (Smoothing smoothing) noexcept
             return static_cast<int> (index);
     return -1;
 }
+} // namespace vela::engine

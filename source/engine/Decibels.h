@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vela::engine
+{
 /** Gains in dB as the parameters hold them, and their linear factors. */
 namespace decibels
 {
@@ -14,3 +16,4 @@ inline float toGain (float gainDb) noexcept
     return gainDb <= kSilenceDb ? 0.0f : std::pow (10.0f, gainDb * 0.05f);
 }
 } // namespace decibels
+} // namespace vela::engine

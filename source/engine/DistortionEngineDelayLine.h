@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 
+namespace vela::engine
+{
 /** How many samples back the feedback read starts: the delay in whole samples (at least 1, at
     most the line's length minus 2). */
 template <typename Sample>
@@ -93,3 +95,4 @@ void DistortionEngine<Sample>::readDelayRun (ReadPosition position, Sample* dela
         delayed[index] = fraction * olderSamples + (1.0f - fraction) * newerSamples;
     }
 }
+} // namespace vela::engine

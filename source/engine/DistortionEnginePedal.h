@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace vela::engine
+{
 namespace pedalModel
 {
 inline constexpr float kPi = 3.14159265f;
@@ -269,3 +271,4 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
         return (1.0f - pedalMix) * s + pedalMix * effect;
     }
 }
+} // namespace vela::engine

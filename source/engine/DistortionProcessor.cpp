@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vela::engine
+{
 namespace
 {
 constexpr double kRampSeconds = 0.05;
@@ -284,3 +286,4 @@ float DistortionProcessor::removeDcFirstLane (float y) noexcept
     dcPreviousOutput[0] = out;
     return out;
 }
+} // namespace vela::engine

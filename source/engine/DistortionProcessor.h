@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace vela::engine
+{
 /** Packs an order into a 64-bit word: byte 0 is the first module, the three high bytes are zero. */
 constexpr std::uint64_t packModuleOrder (const ModuleOrder& order) noexcept
 {
@@ -120,3 +122,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistortionProcessor)
 };
+} // namespace vela::engine

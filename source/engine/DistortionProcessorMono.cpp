@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vela::engine
+{
 namespace
 {
 /** The feedback delay lines hold four seconds. */
@@ -424,3 +426,4 @@ Sample DistortionEngine<Sample>::applyClipper (Sample s) const noexcept
 
 template class DistortionEngine<float>;
 template class DistortionEngine<lanes::Stereo>;
+} // namespace vela::engine

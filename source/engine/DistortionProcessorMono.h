@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vela::engine
+{
 /** Module numbers, as used in module orders, in the plug-in state and by the editor. */
 enum class Module : std::uint8_t
 {
@@ -290,3 +292,4 @@ using DistortionProcessorStereo = DistortionEngine<lanes::Stereo>;
 
 extern template class DistortionEngine<float>;
 extern template class DistortionEngine<lanes::Stereo>;
+} // namespace vela::engine

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace vela::engine
+{
 /** A play head that reports one tempo, and whether the transport runs, and nothing else: what
     vela-render hands the processor for --bpm, and what tests and benchmarks use as a host. */
 class FixedTempoPlayHead : public juce::AudioPlayHead
@@ -22,3 +24,4 @@ private:
     double bpm;
     bool playing;
 };
+} // namespace vela::engine

@@ -5,6 +5,8 @@
 
 #include <set>
 
+using namespace vela::engine;
+
 namespace
 {
 constexpr double kGainRampSeconds = 0.02;

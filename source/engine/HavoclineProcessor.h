@@ -96,22 +96,22 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
     /** The band shown in the editor (0 low, 1 mid, 2 high); any thread, saved in the state. */
-    std::atomic<int> selectedBand { static_cast<int> (Band::Mid) };
+    std::atomic<int> selectedBand { static_cast<int> (vela::engine::Band::Mid) };
 
     /** The last tempo the host reported, in BPM; written by the audio thread, read anywhere. */
     std::atomic<double> hostBpm { 120.0 };
 
     /** The module order requested for @p band (shown by the editor). Any thread. */
-    ModuleOrder getRequestedOrder (Band band) const noexcept;
+    vela::engine::ModuleOrder getRequestedOrder (vela::engine::Band band) const noexcept;
 
     /** Asks for a new module order for @p band; the audio thread applies it at its next block.
         Only permutations of 0..4 are stored; anything else is ignored. Any thread. */
-    void requestOrder (Band band, const ModuleOrder& order) noexcept;
+    void requestOrder (vela::engine::Band band, const vela::engine::ModuleOrder& order) noexcept;
 
 private:
     EditorFactory editorFactory;
 
-    BandStage bandStage;
+    vela::engine::BandStage bandStage;
 
     std::atomic<float>& inputGainDb;
     std::atomic<float>& outputGainDb;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace vela::engine
+{
 namespace
 {
 constexpr float kMinFeedbackHz = 20.0f;
@@ -195,3 +197,4 @@ void addFeedbackTimeModeParameters (std::vector<std::unique_ptr<juce::RangedAudi
         juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction (
             [] (float value, int) { return parameterText::hzToText (value); })));
 }
+} // namespace vela::engine

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace vela::engine
+{
 /** The three frequency bands. Per-band parameters exist once per band. */
 enum class Band
 {
@@ -129,3 +131,4 @@ void addBandParameters (std::vector<std::unique_ptr<juce::RangedAudioParameter>>
 
 /** Appends the four feedback-time parameters of @p band, in host order. */
 void addFeedbackTimeModeParameters (std::vector<std::unique_ptr<juce::RangedAudioParameter>>& list, Band band);
+} // namespace vela::engine

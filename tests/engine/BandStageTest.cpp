@@ -7,6 +7,8 @@
 
 #include <complex>
 
+using namespace vela::engine;
+
 using engine_test::channelData;
 using engine_test::setParameter;
 using engine_test::signalBlock;

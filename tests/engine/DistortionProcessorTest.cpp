@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace vela::engine;
+
 using engine_test::channelData;
 using engine_test::signalBlock;
 

@@ -15,6 +15,8 @@
 #include <vector>
 #include <utility>
 
+using namespace vela::engine;
+
 namespace
 {
 constexpr double kSampleRate = 48000.0;

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace vela::engine;
+
 namespace
 {
 constexpr double kSampleRate = 48000.0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vela::engine;
+
 namespace
 {
 struct ProcessorFixture : ::testing::Test

@@ -5,6 +5,8 @@
 
 #include <limits>
 
+using namespace vela::engine;
+
 using engine_test::parameterValue;
 using engine_test::setParameter;
 

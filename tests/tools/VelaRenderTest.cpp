@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+using namespace vela::engine;
+
 namespace
 {
 struct RunResult

@@ -20,6 +20,8 @@
 #include <iostream>
 #include <unistd.h>
 
+using namespace vela::engine;
+
 namespace
 {
 constexpr int kExitOk = 0;

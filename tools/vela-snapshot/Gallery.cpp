@@ -5,6 +5,8 @@
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
 
+using namespace vela::engine;
+
 namespace snapshot
 {
 namespace
