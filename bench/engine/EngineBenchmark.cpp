@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using namespace vela::engine;
+
 namespace
 {
 constexpr double kSampleRate = 48000.0;

@@ -2,6 +2,8 @@
 
 #include "ui/Fonts.h"
 
+using namespace vela::engine;
+
 namespace
 {
 constexpr int kHitLeft = 4;

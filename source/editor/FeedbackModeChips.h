@@ -44,7 +44,7 @@ public:
 
     /** Binds to @p band's mode parameter of @p state (which must outlive the chips) and shows
         its current value. Without that parameter the chips stay unbound. */
-    void attach (juce::AudioProcessorValueTreeState& state, Band band);
+    void attach (juce::AudioProcessorValueTreeState& state, vela::engine::Band band);
 
     /** Shows the mode for a parameter value: rounded, clamped to 0..3. Repaints and calls
         onChange when it differs from the current mode. */
@@ -61,7 +61,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState* state = nullptr;
-    Band band = Band::Mid;
+    vela::engine::Band band = vela::engine::Band::Mid;
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;
     int mode = -1;

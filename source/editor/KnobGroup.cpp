@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace vela::engine;
+
 namespace
 {
 constexpr int kHeaderHeight = 30;

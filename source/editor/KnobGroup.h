@@ -46,8 +46,8 @@ public:
     bool headerless = false;
 
     /** Shows band @p band: rebinds every fader and the power toggle. */
-    void setBand (Band band);
-    Band getBand() const noexcept { return band; }
+    void setBand (vela::engine::Band band);
+    vela::engine::Band getBand() const noexcept { return band; }
 
     /** Rebinds fader @p index to base identifier @p baseId with the current band's suffix and
         keeps it as that fader's binding. */
@@ -87,7 +87,7 @@ private:
     juce::AudioProcessorValueTreeState& state;
     std::vector<KnobBinding> bindings;
     juce::String powerParamId;
-    Band band = Band::Mid;
+    vela::engine::Band band = vela::engine::Band::Mid;
     juce::Colour accent;
     juce::String title;
     std::vector<std::unique_ptr<LabelledKnob>> knobs;

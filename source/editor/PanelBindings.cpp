@@ -2,6 +2,8 @@
 
 #include "engine/Parameters.h"
 
+namespace ParameterIDs = vela::engine::ParameterIDs;
+
 const std::array<PanelBinding, 6>& editorPanels()
 {
     static const std::array<PanelBinding, 6> panels { {

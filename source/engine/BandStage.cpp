@@ -1,5 +1,7 @@
 #include "engine/BandStage.h"
 
+namespace vela::engine
+{
 namespace
 {
 constexpr double kCrossoverRampSeconds = 0.05;
@@ -200,3 +202,4 @@ void BandStage::process (juce::AudioBuffer<float>& block) noexcept
             block.addFrom (channel, 0, highBuffer, channel, 0, numSamples);
     }
 }
+} // namespace vela::engine

@@ -9,6 +9,8 @@
 
 #include <array>
 
+namespace vela::engine
+{
 /** The band split: turns a block into up to three frequency bands, runs each active band through
     its band chain and writes the sum back into the block.
 
@@ -71,3 +73,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandStage)
 };
+} // namespace vela::engine

@@ -1,43 +1,24 @@
 #include "engine/DistortionProcessor.h"
 
+#include "engine/Decibels.h"
 #include "engine/FeedbackTime.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace vela::engine
+{
 namespace
 {
 constexpr double kRampSeconds = 0.05;
 constexpr float kWriteTolerance = 0.0001f;
 constexpr float kTwoPiTwentyHz = 125.66371f;
 
-/** Linear factor of a gain in dB: 0 at or below -60 dB. */
-float decibelsToGain (float decibels) noexcept
-{
-    return decibels <= -60.0f ? 0.0f : std::pow (10.0f, decibels * 0.05f);
-}
-
 float switchLevel (const std::atomic<float>* value) noexcept
 {
     return value != nullptr && value->load (std::memory_order_relaxed) >= 0.5f ? 1.0f : 0.0f;
 }
 
-/** The base identifier of each smoothed value's parameter, in smoother order. */
-const std::array<const char*, 25> kSmoothedParameterIDs {
-    ParameterIDs::distortionMix,       ParameterIDs::bits,
-    ParameterIDs::bitcrushMix,         ParameterIDs::sampleRateReduction,
-    ParameterIDs::sampleRateReduceMix, ParameterIDs::wavefoldGain,
-    ParameterIDs::wavefoldOffset,      ParameterIDs::wavefoldSymmetry,
-    ParameterIDs::wavefoldMix,         ParameterIDs::softClipDrive,
-    ParameterIDs::hardClipGain,        ParameterIDs::clipperMix,
-    ParameterIDs::feedbackGain,        ParameterIDs::feedbackTime,
-    ParameterIDs::bandInputGain,       ParameterIDs::bandOutputGain,
-    ParameterIDs::pedalBlend,          ParameterIDs::pedalDrive,
-    ParameterIDs::pedalTone,           ParameterIDs::pedalMix,
-    ParameterIDs::bitcrusherEnabled,   ParameterIDs::sampleRateEnabled,
-    ParameterIDs::wavefolderEnabled,   ParameterIDs::clipperEnabled,
-    ParameterIDs::pedalEnabled,
-};
 } // namespace
 
 bool isModuleOrderPermutation (const ModuleOrder& order) noexcept
@@ -55,13 +36,13 @@ bool isModuleOrderPermutation (const ModuleOrder& order) noexcept
 //==============================================================================
 void DistortionProcessor::connectAPVTS (juce::AudioProcessorValueTreeState& parameters, Band band)
 {
-    static_assert (kSmoothedParameterIDs.size() == numSmoothed);
-
     const auto raw = [&] (const char* baseID) { return parameters.getRawParameterValue (bandedID (baseID, band)); };
-    for (size_t index = 0; index < values.size(); ++index)
-        values[index] = raw (kSmoothedParameterIDs[index]);
+    for (size_t index = 0; index < kBandFloatParameters.size(); ++index)
+        values[index] = raw (kBandFloatParameters[index].baseID);
+    for (size_t index = 0; index < kBandSwitchParameters.size(); ++index)
+        values[(size_t) firstLevelIndex + index] = raw (kBandSwitchParameters[index].baseID);
 
-    mixValue = values[mixIndex];
+    mixValue = raw (ParameterIDs::distortionMix);
     feedbackModeValue = raw (ParameterIDs::feedbackMode);
     feedbackDivisionValue = raw (ParameterIDs::feedbackDivision);
     feedbackNoteValue = raw (ParameterIDs::feedbackNote);
@@ -74,14 +55,7 @@ void DistortionProcessor::prepare (double sampleRate)
 
     for (int index = 0; index < numSmoothed; ++index)
     {
-        float initial = 0.0f;
-        if (index == inputGainIndex || index == outputGainIndex)
-            initial = values[(size_t) index] != nullptr ? decibelsToGain (values[(size_t) index]->load()) : 1.0f;
-        else if (index >= firstLevelIndex)
-            initial = switchLevel (values[(size_t) index]);
-        else
-            initial = currentEngineValue (index);
-
+        const float initial = initialValue (index);
         smoothers[(size_t) index].reset (sampleRate, kRampSeconds);
         smoothers[(size_t) index].setCurrentAndTargetValue (initial);
     }
@@ -110,65 +84,30 @@ ModuleOrder DistortionProcessor::getRequestedOrder() const noexcept
 }
 
 //==============================================================================
-float DistortionProcessor::currentEngineValue (int index) const noexcept
+float DistortionProcessor::initialValue (int index) const noexcept
 {
-    switch (index)
+    const auto* value = values[(size_t) index];
+    if (index >= firstLevelIndex)
+        return switchLevel (value);
+
+    const auto& row = kBandFloatParameters[(size_t) index];
+    switch (row.smoothing)
     {
-        case mixIndex: return engine.getMix();
-        case bitsIndex: return engine.getBits();
-        case bitcrushMixIndex: return engine.getBitcrushMix();
-        case sampleRateReductionIndex: return engine.getSampleRateReduction();
-        case sampleRateReduceMixIndex: return engine.getSampleRateReduceMix();
-        case wavefoldGainIndex: return engine.getWavefoldGain();
-        case wavefoldOffsetIndex: return engine.getWavefoldOffset();
-        case wavefoldSymmetryIndex: return engine.getWavefoldSymmetry();
-        case wavefoldMixIndex: return engine.getWavefoldMix();
-        case softClipDriveIndex: return engine.getSoftClipDrive();
-        case hardClipGainIndex: return engine.getHardClipGain();
-        case clipperMixIndex: return engine.getClipperMix();
+        case Smoothing::decibelsToGain: return value != nullptr ? decibels::toGain (value->load()) : 1.0f;
         // The engine holds the loop gain; the smoother works on the parameter's scale.
-        case feedbackGainIndex: return feedback::gainForLoopGain (engine.getFeedbackGain());
-        case feedbackTimeIndex: return engine.getFeedbackTime();
-        case pedalBlendIndex: return engine.getPedalBlend();
-        case pedalDriveIndex: return engine.getPedalDrive();
-        case pedalToneIndex: return engine.getPedalTone();
-        case pedalMixIndex: return engine.getPedalMix();
-        default: return 0.0f;
+        case Smoothing::feedbackLoopGain: return feedback::gainForLoopGain ((engine.*row.get)());
+        case Smoothing::linear:
+        case Smoothing::feedbackTime: break;
     }
+    return (engine.*row.get)();
 }
 
 void DistortionProcessor::writeValue (int index, float value) noexcept
 {
     if (index >= firstLevelIndex)
-    {
-        engine.moduleLevels[(size_t) (index - firstLevelIndex)] = value;
-        return;
-    }
-
-    switch (index)
-    {
-        case mixIndex: engine.setMix (value); break;
-        case bitsIndex: engine.setBits (value); break;
-        case bitcrushMixIndex: engine.setBitcrushMix (value); break;
-        case sampleRateReductionIndex: engine.setSampleRateReduction (value); break;
-        case sampleRateReduceMixIndex: engine.setSampleRateReduceMix (value); break;
-        case wavefoldGainIndex: engine.setWavefoldGain (value); break;
-        case wavefoldOffsetIndex: engine.setWavefoldOffset (value); break;
-        case wavefoldSymmetryIndex: engine.setWavefoldSymmetry (value); break;
-        case wavefoldMixIndex: engine.setWavefoldMix (value); break;
-        case softClipDriveIndex: engine.setSoftClipDrive (value); break;
-        case hardClipGainIndex: engine.setHardClipGain (value); break;
-        case clipperMixIndex: engine.setClipperMix (value); break;
-        case feedbackGainIndex: engine.setFeedbackGain (value); break;
-        case feedbackTimeIndex: engine.setFeedbackTime (value); break;
-        case inputGainIndex: engine.setInputGain (value); break;
-        case outputGainIndex: engine.setOutputGain (value); break;
-        case pedalBlendIndex: engine.setPedalBlend (value); break;
-        case pedalDriveIndex: engine.setPedalDrive (value); break;
-        case pedalToneIndex: engine.setPedalTone (value); break;
-        case pedalMixIndex: engine.setPedalMix (value); break;
-        default: break;
-    }
+        engine.moduleLevels[static_cast<size_t> (kBandSwitchParameters[(size_t) (index - firstLevelIndex)].module)] = value;
+    else
+        (engine.*kBandFloatParameters[(size_t) index].set) (value);
 }
 
 void DistortionProcessor::updateTargets() noexcept
@@ -177,13 +116,13 @@ void DistortionProcessor::updateTargets() noexcept
         for (int index = firstLevelIndex; index < numSmoothed; ++index)
             smoothers[(size_t) index].setTargetValue (switchLevel (values[(size_t) index]));
 
-    for (int index = mixIndex; index < numSmoothed; ++index)
+    for (int index = 0; index < numFloats; ++index)
     {
-        if (index == feedbackTimeIndex || index >= firstLevelIndex || values[(size_t) index] == nullptr)
+        const auto smoothing = kBandFloatParameters[(size_t) index].smoothing;
+        if (smoothing == Smoothing::feedbackTime || values[(size_t) index] == nullptr)
             continue;
         const float raw = values[(size_t) index]->load (std::memory_order_relaxed);
-        const bool isGain = index == inputGainIndex || index == outputGainIndex;
-        smoothers[(size_t) index].setTargetValue (isGain ? decibelsToGain (raw) : raw);
+        smoothers[(size_t) index].setTargetValue (smoothing == Smoothing::decibelsToGain ? decibels::toGain (raw) : raw);
     }
 
     updateFeedbackTime();
@@ -347,3 +286,4 @@ float DistortionProcessor::removeDcFirstLane (float y) noexcept
     dcPreviousOutput[0] = out;
     return out;
 }
+} // namespace vela::engine

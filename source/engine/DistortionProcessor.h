@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BandParameterTable.h"
 #include "engine/DistortionProcessorMono.h"
 #include "engine/Parameters.h"
 
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace vela::engine
+{
 /** Packs an order into a 64-bit word: byte 0 is the first module, the three high bytes are zero. */
 constexpr std::uint64_t packModuleOrder (const ModuleOrder& order) noexcept
 {
@@ -76,32 +79,14 @@ public:
     float getFeedbackTimeMs() const noexcept { return engine.getFeedbackTime(); }
 
 private:
-    /** The smoothed values, in processing order. */
-    enum Smoothed
-    {
-        mixIndex,
-        bitsIndex,
-        bitcrushMixIndex,
-        sampleRateReductionIndex,
-        sampleRateReduceMixIndex,
-        wavefoldGainIndex,
-        wavefoldOffsetIndex,
-        wavefoldSymmetryIndex,
-        wavefoldMixIndex,
-        softClipDriveIndex,
-        hardClipGainIndex,
-        clipperMixIndex,
-        feedbackGainIndex,
-        feedbackTimeIndex,
-        inputGainIndex,
-        outputGainIndex,
-        pedalBlendIndex,
-        pedalDriveIndex,
-        pedalToneIndex,
-        pedalMixIndex,
-        firstLevelIndex,
-        numSmoothed = firstLevelIndex + kNumModules
-    };
+    /** The smoothed values: one per float row of the band parameter table, then one level per
+        switch row, in table order. */
+    static constexpr int numFloats = static_cast<int> (kBandFloatParameters.size());
+    static constexpr int firstLevelIndex = numFloats;
+    static constexpr int numSmoothed = kNumBandParameters;
+    static constexpr int feedbackGainIndex = firstFloatRowWith (Smoothing::feedbackLoopGain);
+    static constexpr int feedbackTimeIndex = firstFloatRowWith (Smoothing::feedbackTime);
+    static_assert (feedbackGainIndex >= 0 && feedbackTimeIndex >= 0);
 
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
@@ -112,7 +97,7 @@ private:
     void updateTargets() noexcept;
     void updateFeedbackTime() noexcept;
     void writeValue (int index, float value) noexcept;
-    float currentEngineValue (int index) const noexcept;
+    float initialValue (int index) const noexcept;
 
     /** Both channels' engines: left in lane 0, right in lane 1. */
     DistortionProcessorStereo engine;
@@ -137,3 +122,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistortionProcessor)
 };
+} // namespace vela::engine

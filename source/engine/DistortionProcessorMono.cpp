@@ -1,23 +1,28 @@
 #include "engine/DistortionProcessorMono.h"
 
+#include "engine/DistortionEngineDelayLine.h"
+#include "engine/DistortionEnginePedal.h"
 #include "engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace vela::engine
+{
 namespace
 {
-constexpr float kPi = 3.14159265f;
+/** The feedback delay lines hold four seconds. */
+constexpr float kLongestDelaySeconds = 4.0f;
+/** The envelope follower's decay and the feedback gate's movement, as time constants. */
+constexpr float kEnvelopeDecaySeconds = 0.008f;
+constexpr float kGateSeconds = 0.002f;
+/** The feedback gate opens while the envelope is above this level. */
 constexpr float kEnvelopeThreshold = 0.0001f;
-constexpr float kCoefficientTolerance = 0.001f;
-constexpr float kShortedToneCornerHz = 338627.5f;
-constexpr float kToneRcSeconds = 2.0f * kPi * 100000.0f * 4.7e-9f;
 constexpr float kLargestExactFold = 1073741824.0f; // 2^30: below it the fold number fits an int
 } // namespace
 
 using lanes::select;
 using lanes::splat;
-
 template <typename Sample>
 void DistortionEngine<Sample>::init (float newSampleRate)
 {
@@ -27,25 +32,13 @@ void DistortionEngine<Sample>::init (float newSampleRate)
     sampleRate = fs;
 
     for (auto& line : delayLines)
-        line.assign (static_cast<size_t> (static_cast<int> (4.0f * fs) + 2), 0.0f);
+        line.assign (static_cast<size_t> (static_cast<int> (kLongestDelaySeconds * fs) + 2), 0.0f);
     writeIndices = {};
 
-    envelopeDecay = std::exp (-1.0f / (0.008f * fs));
-    gateCoefficient = 1.0f - std::exp (-1.0f / (0.002f * fs));
+    envelopeDecay = std::exp (-1.0f / (kEnvelopeDecaySeconds * fs));
+    gateCoefficient = 1.0f - std::exp (-1.0f / (kGateSeconds * fs));
 
-    const auto setHighPass = [this] (Section section, float c)
-    {
-        const float b0 = c / (1.0f + c);
-        setSection (section, { b0, -b0, 0.0f, (1.0f - c) / (1.0f + c), 0.0f });
-    };
-    const float cA = fs / 125.663712f;
-    const float cB = fs / 9424.77832f;
-    const float cC = fs / 892.212341f;
-    setHighPass (inputHighPass, cA);
-    setHighPass (preClipHighPass, cB);
-    const float lowPassGain = 1.0f / (1.0f + cB);
-    setSection (postClipLowPass, { lowPassGain, lowPassGain, 0.0f, (1.0f - cB) / (1.0f + cB), 0.0f });
-    setHighPass (opAmpHighPass, cC);
+    setFixedPedalSections (fs);
 
     // Everything but the envelope follower starts from zero.
     const auto envelope = state.envelope;
@@ -53,7 +46,7 @@ void DistortionEngine<Sample>::init (float newSampleRate)
     state = {};
     state.envelope = envelope;
     state.gate = gate;
-    slewLimit = 300000.0f / fs;
+    slewLimit = pedalModel::kSlewLimitPerSecond / fs;
     lastShelfTone = lastDrive = lastToneLowPassTone = -999.0f;
 }
 
@@ -74,28 +67,6 @@ void DistortionEngine<Sample>::setBits (float value) noexcept
     bitStep = 1.0f / bitLevels;
 }
 
-template <typename Sample>
-float DistortionEngine<Sample>::toneLowPassCornerHz (float tone, float fs) noexcept
-{
-    const float resistance = 1.0f - tone;
-    float corner;
-    if (resistance < 0.001f)
-        corner = std::min (0.45f * fs, kShortedToneCornerHz);
-    else
-    {
-        corner = 1.0f / (kToneRcSeconds * resistance);
-        corner = corner < 50.0f ? 50.0f : std::min (corner, 0.45f * fs);
-    }
-    return std::max (corner, 1.0f);
-}
-
-template <typename Sample>
-float DistortionEngine<Sample>::driveLowPassCornerHz (float drive) noexcept
-{
-    return std::max (1.0f, 300000.0f / (1.0f + 2128.0f * drive));
-}
-
-//==============================================================================
 template <typename Sample>
 Sample DistortionEngine<Sample>::processSample (Sample x) noexcept
 {
@@ -371,133 +342,6 @@ Sample DistortionEngine<Sample>::applyModule (std::uint8_t module, Sample s) noe
     return s;
 }
 
-/** How many samples back the feedback read starts: the delay in whole samples (at least 1, at
-    most the line's length minus 2). */
-template <typename Sample>
-int DistortionEngine<Sample>::feedbackReadDistance() const noexcept
-{
-    const int size = static_cast<int> (delayLines[0].size());
-    const float delaySamples = feedbackTime * delaySampleRate / 1000.0f;
-    if (delaySamples < 1.0f)
-        return 1;
-    if (delaySamples <= static_cast<float> (size - 2))
-        return static_cast<int> (delaySamples);
-    return size - 2;
-}
-
-/** Where the feedback read falls: whole samples back and the fraction towards one more. */
-template <typename Sample>
-typename DistortionEngine<Sample>::ReadPosition DistortionEngine<Sample>::feedbackReadPosition() const noexcept
-{
-    const int size = static_cast<int> (delayLines[0].size());
-    const float delaySamples = feedbackTime * delaySampleRate / 1000.0f;
-    const int whole = feedbackReadDistance();
-    const float fraction = delaySamples >= 1.0f && delaySamples <= static_cast<float> (size - 2)
-                               ? delaySamples - static_cast<float> (whole)
-                               : 0.0f;
-    return { whole, fraction };
-}
-
-/** The delayed sample for the sample @p ahead samples after the next one to be written. */
-template <typename Sample>
-Sample DistortionEngine<Sample>::readDelayLines (ReadPosition position, int ahead) const noexcept
-{
-    const int size = static_cast<int> (delayLines[0].size());
-    const int whole = position.whole;
-    const float fraction = position.fraction;
-
-    Sample newerSamples {}, olderSamples {};
-    for (int channel = 0; channel < kLanes; ++channel)
-    {
-        int newer = writeIndices[(size_t) channel] + ahead - whole;
-        if (newer >= size)
-            newer -= size;
-        if (newer < 0)
-            newer += size;
-        const int older = newer == 0 ? size - 1 : newer - 1;
-        const auto& line = delayLines[(size_t) channel];
-        lanes::setLane (newerSamples, channel, line[static_cast<size_t> (newer)]);
-        lanes::setLane (olderSamples, channel, line[static_cast<size_t> (older)]);
-    }
-    return fraction * olderSamples + (1.0f - fraction) * newerSamples;
-}
-
-/** readDelayLines for the next @p numSamples samples (ahead 0 to numSamples - 1), into @p delayed.
-    The run must not reach the samples it is about to write. */
-template <typename Sample>
-void DistortionEngine<Sample>::readDelayRun (ReadPosition position, Sample* delayed, int numSamples) const noexcept
-{
-    const int size = static_cast<int> (delayLines[0].size());
-    const float fraction = position.fraction;
-    std::array<int, kLanes> newer, older;
-    for (int channel = 0; channel < kLanes; ++channel)
-    {
-        int index = writeIndices[(size_t) channel] - position.whole;
-        if (index < 0)
-            index += size;
-        newer[(size_t) channel] = index;
-        older[(size_t) channel] = index == 0 ? size - 1 : index - 1;
-    }
-
-    for (int index = 0; index < numSamples; ++index)
-    {
-        Sample newerSamples {}, olderSamples {};
-        for (int channel = 0; channel < kLanes; ++channel)
-        {
-            const float* line = delayLines[(size_t) channel].data();
-            auto& newerIndex = newer[(size_t) channel];
-            lanes::setLane (newerSamples, channel, line[newerIndex]);
-            lanes::setLane (olderSamples, channel, line[older[(size_t) channel]]);
-            older[(size_t) channel] = newerIndex;
-            if (++newerIndex >= size)
-                newerIndex = 0;
-        }
-        delayed[index] = fraction * olderSamples + (1.0f - fraction) * newerSamples;
-    }
-}
-
-template <typename Sample>
-void DistortionEngine<Sample>::setSection (Section section, const Coefficients& design) noexcept
-{
-    sections[section] = { splat<Sample> (design.b0), splat<Sample> (design.b1), splat<Sample> (design.b2),
-                          splat<Sample> (design.a1), splat<Sample> (design.a2) };
-
-    if constexpr (kLanes == 2)
-    {
-        for (size_t pair = 0; pair < kSectionPairs.size(); ++pair)
-        {
-            const auto& saturation = sections[kSectionPairs[pair].saturation];
-            const auto& clipping = sections[kSectionPairs[pair].clipping];
-            pairedSections[pair] = { lanes::pairFrames (saturation.b0, clipping.b0),
-                                     lanes::pairFrames (saturation.b1, clipping.b1),
-                                     lanes::pairFrames (saturation.b2, clipping.b2),
-                                     lanes::pairFrames (saturation.a1, clipping.a1),
-                                     lanes::pairFrames (saturation.a2, clipping.a2) };
-        }
-    }
-}
-
-template <typename Sample>
-void DistortionEngine<Sample>::clearFilter (Section section) noexcept
-{
-    if constexpr (kLanes == 2)
-    {
-        // A paired clipping section keeps its states in lanes 2 and 3 of its partner's.
-        for (const auto& pair : kSectionPairs)
-        {
-            if (pair.clipping == section)
-            {
-                const lanes::Mask<Sample> saturationLanes { -1, -1, 0, 0 };
-                for (auto* z : { &state.filterStates[2 * pair.saturation], &state.filterStates[2 * pair.saturation + 1] })
-                    *z = select (saturationLanes, *z, Sample {});
-                return;
-            }
-        }
-    }
-    state.filterStates[2 * section] = state.filterStates[2 * section + 1] = Sample {};
-}
-
-//==============================================================================
 template <typename Sample>
 Sample DistortionEngine<Sample>::applyBitCrusher (Sample s) const noexcept
 {
@@ -580,140 +424,6 @@ Sample DistortionEngine<Sample>::applyClipper (Sample s) const noexcept
     return (1.0f - clipperMix) * s + clipperMix * clipped;
 }
 
-template <typename Sample>
-void DistortionEngine<Sample>::updateToneShelves (float tone) noexcept
-{
-    const float gainDb = (tone - 0.5f) * 24.0f;
-    const float w0 = 6283.18555f / sampleRate;
-    const float alpha = 0.7071f * std::sin (w0);
-    const float cosW0 = std::cos (w0);
-
-    {
-        const float a = std::pow (10.0f, gainDb / 40.0f);
-        const float twoRootAAlpha = 2.0f * std::sqrt (a) * alpha;
-        const float a0 = (a + 1.0f) - (a - 1.0f) * cosW0 + twoRootAAlpha;
-        setSection (toneHighShelf,
-                    { a * ((a + 1.0f) + (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
-                      -2.0f * a * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0,
-                      a * ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0, 2.0f * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0,
-                      ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 });
-    }
-    {
-        const float a = std::pow (10.0f, -gainDb / 40.0f);
-        const float twoRootAAlpha = 2.0f * std::sqrt (a) * alpha;
-        const float a0 = (a + 1.0f) + (a - 1.0f) * cosW0 + twoRootAAlpha;
-        setSection (toneLowShelf,
-                    { a * ((a + 1.0f) - (a - 1.0f) * cosW0 + twoRootAAlpha) / a0,
-                      2.0f * a * ((a - 1.0f) - (a + 1.0f) * cosW0) / a0,
-                      a * ((a + 1.0f) - (a - 1.0f) * cosW0 - twoRootAAlpha) / a0, -2.0f * ((a - 1.0f) + (a + 1.0f) * cosW0) / a0,
-                      ((a + 1.0f) + (a - 1.0f) * cosW0 - twoRootAAlpha) / a0 });
-    }
-}
-
-template <typename Sample>
-void DistortionEngine<Sample>::setLowPass (Section section, float cornerHz) noexcept
-{
-    const float k = sampleRate / (kPi * cornerHz);
-    const float b = 1.0f / (1.0f + k);
-    setSection (section, { b, b, 0.0f, (1.0f - k) / (1.0f + k), 0.0f });
-    clearFilter (section);
-}
-
-template <typename Sample>
-Sample DistortionEngine<Sample>::applyPedal (Sample s) noexcept
-{
-    if (pedalMix <= 0.0f)
-        return s;
-    updatePedalCoefficients();
-    return pedal (s, state);
-}
-
-/** Recomputes the tone- and drive-dependent sections when those values moved by more than 0.001. */
-template <typename Sample>
-void DistortionEngine<Sample>::updatePedalCoefficients() noexcept
-{
-    const float drive = pedalDrive;
-    const float tone = pedalTone;
-    if (std::abs (tone - lastShelfTone) > kCoefficientTolerance)
-    {
-        lastShelfTone = tone;
-        updateToneShelves (tone);
-    }
-    if (std::abs (drive - lastDrive) > kCoefficientTolerance)
-    {
-        lastDrive = drive;
-        setLowPass (driveLowPass, driveLowPassCornerHz (drive));
-    }
-    if (std::abs (tone - lastToneLowPassTone) > kCoefficientTolerance)
-    {
-        lastToneLowPassTone = tone;
-        setLowPass (toneLowPass, toneLowPassCornerHz (tone, sampleRate));
-    }
-}
-
-/** The pedal on up-to-date coefficients, with the states in @p channels (the engine's own, or a
-    copy that a run keeps close at hand). */
-template <typename Sample>
-inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels) noexcept
-{
-    const auto biquad = [] (const SectionCoefficients& c, Sample& z1, Sample& z2, Sample x)
-    {
-        const Sample y = c.b0 * x + z1;
-        z1 = c.b1 * x - c.a1 * y + z2;
-        z2 = c.b2 * x - c.a2 * y;
-        return y;
-    };
-    const auto section = [&] (Section index, Sample x)
-    { return biquad (sections[index], channels.filterStates[2 * index], channels.filterStates[2 * index + 1], x); };
-
-    const Sample one = splat<Sample> (1.0f);
-    const float saturationGain = 1.0f + 49.0f * pedalDrive;
-    const float opAmpGain = 1.0f + 2128.0f * pedalDrive;
-
-    if constexpr (kLanes == 2)
-    {
-        // Both branches at once: the saturation branch in lanes 0 and 1, the clipping branch in
-        // lanes 2 and 3, until the saturation branch's tone shelves.
-        const auto pairedSection = [&] (size_t pair, Sample x)
-        {
-            const auto states = 2 * kSectionPairs[pair].saturation;
-            return biquad (pairedSections[pair], channels.filterStates[states], channels.filterStates[states + 1], x);
-        };
-        const Sample highPassed = pairedSection (0, lanes::pairFrames (s, s));
-        const Sample driven = Sample { saturationGain, saturationGain, opAmpGain, opAmpGain } * pairedSection (1, highPassed);
-        const Sample saturated = fastmath::tanh (driven + 0.05f);
-        const Sample clipped = lanes::clamp (driven * (1.0f / 0.133f), -one, one);
-        const lanes::Mask<Sample> saturationLanes { -1, -1, 0, 0 };
-        const Sample lowPassed = pairedSection (2, select (saturationLanes, saturated, clipped));
-        const Sample shelved = section (toneLowShelf, section (toneHighShelf, lowPassed));
-        channels.slewOutput += lanes::clamp (lowPassed - channels.slewOutput, splat<Sample> (-slewLimit),
-                                             splat<Sample> (slewLimit));
-
-        const Sample effect = (1.0f - pedalBlend) * lanes::swapHalves (channels.slewOutput) + pedalBlend * shelved;
-        return (1.0f - pedalMix) * s + pedalMix * effect;
-    }
-    else
-    {
-        // Saturation branch: an asymmetric tanh between a high-pass pair and a low-pass, then the tone shelves.
-        const Sample a1 = section (inputHighPass, s);
-        const Sample a2 = section (preClipHighPass, a1);
-        const Sample a3 = fastmath::tanh (saturationGain * a2 + 0.05f);
-        const Sample a4 = section (postClipLowPass, a3);
-        const Sample a5 = section (toneHighShelf, a4);
-        const Sample a6 = section (toneLowShelf, a5);
-
-        // Clipping branch: op-amp gain stage, hard clip at +-0.133 normalised to +-1, tone low-pass, slew limit.
-        const Sample b1 = section (opAmpHighPass, s);
-        const Sample b2 = section (driveLowPass, b1);
-        const Sample b3 = opAmpGain * b2;
-        const Sample clipped = lanes::clamp (b3 * (1.0f / 0.133f), -one, one);
-        const Sample b4 = section (toneLowPass, clipped);
-        channels.slewOutput += lanes::clamp (b4 - channels.slewOutput, splat<Sample> (-slewLimit), splat<Sample> (slewLimit));
-
-        const Sample effect = (1.0f - pedalBlend) * channels.slewOutput + pedalBlend * a6;
-        return (1.0f - pedalMix) * s + pedalMix * effect;
-    }
-}
-
 template class DistortionEngine<float>;
 template class DistortionEngine<lanes::Stereo>;
+} // namespace vela::engine

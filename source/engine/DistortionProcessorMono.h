@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vela::engine
+{
 /** Module numbers, as used in module orders, in the plug-in state and by the editor. */
 enum class Module : std::uint8_t
 {
@@ -23,6 +25,37 @@ using ModuleOrder = std::array<std::uint8_t, kNumModules>;
 
 /** Bit crusher first, pedal last. */
 inline constexpr ModuleOrder kDefaultModuleOrder { 0, 1, 2, 3, 4 };
+
+/** The engine's settings as a new band starts: the defaults of the per-band parameters. */
+namespace BandDefaults
+{
+inline constexpr float mix = 0.25f;
+inline constexpr float bits = 16.0f;
+inline constexpr float bitcrushMix = 1.0f;
+inline constexpr float sampleRateReduction = 1.0f;
+inline constexpr float sampleRateReduceMix = 1.0f;
+inline constexpr float wavefoldGain = 3.5f;
+inline constexpr float wavefoldOffset = 0.0f;
+inline constexpr float wavefoldSymmetry = 0.0f;
+inline constexpr float wavefoldMix = 0.3f;
+inline constexpr float hardClipGain = 3.0f;
+inline constexpr float softClipDrive = 1.0f;
+inline constexpr float clipperMix = 1.0f;
+inline constexpr float feedbackGain = 0.0f;
+inline constexpr float feedbackTimeMs = 2.0f;
+inline constexpr float inputGainDb = 0.0f;
+inline constexpr float outputGainDb = 0.0f;
+inline constexpr float pedalBlend = 0.0f;
+inline constexpr float pedalDrive = 0.5f;
+inline constexpr float pedalTone = 0.5f;
+inline constexpr float pedalMix = 0.2f;
+
+inline constexpr bool bitcrusherEnabled = true;
+inline constexpr bool sampleRateEnabled = true;
+inline constexpr bool wavefolderEnabled = true;
+inline constexpr bool clipperEnabled = true;
+inline constexpr bool pedalEnabled = true;
+} // namespace BandDefaults
 
 /** The sound engine of one band: input gain, a feedback delay around the module chain, five
     distortion modules in a configurable order, a wet/dry mix and output gain. All arithmetic is
@@ -201,6 +234,7 @@ private:
     float activeLevel (std::uint8_t module) const noexcept;
     int feedbackReadDistance() const noexcept;
     void keepOtherLanes (const ChannelState& before) noexcept;
+    void setFixedPedalSections (float sampleRate) noexcept;
     void setSection (Section section, const Coefficients& design) noexcept;
     void clearFilter (Section section) noexcept;
     struct ReadPosition
@@ -224,14 +258,18 @@ private:
     void updateToneShelves (float tone) noexcept;
     void setLowPass (Section section, float cornerHz) noexcept;
 
-    float pedalBlend = 0.0f, pedalDrive = 0.5f, pedalTone = 0.5f, pedalMix = 0.2f;
+    float pedalBlend = BandDefaults::pedalBlend, pedalDrive = BandDefaults::pedalDrive, pedalTone = BandDefaults::pedalTone,
+          pedalMix = BandDefaults::pedalMix;
     float sampleRate = 44100.0f;
-    float bitLevels = 32768.0f, bitStep = 1.0f / 32768.0f;
-    float mix = 0.25f, bits = 16.0f, bitcrushMix = 1.0f, sampleRateReduction = 1.0f, sampleRateReduceMix = 1.0f;
-    float wavefoldGain = 3.5f, wavefoldOffset = 0.0f, wavefoldSymmetry = 0.0f, wavefoldMix = 0.3f;
-    float softClipDrive = 1.0f, hardClipGain = 3.0f, clipperMix = 1.0f;
-    float feedbackGain = 0.0f, feedbackTime = 2.0f;
-    float inputGain = 1.0f, outputGain = 1.0f;
+    float bitLevels = 32768.0f, bitStep = 1.0f / 32768.0f; // for the default 16 bits
+    float mix = BandDefaults::mix, bits = BandDefaults::bits, bitcrushMix = BandDefaults::bitcrushMix;
+    float sampleRateReduction = BandDefaults::sampleRateReduction, sampleRateReduceMix = BandDefaults::sampleRateReduceMix;
+    float wavefoldGain = BandDefaults::wavefoldGain, wavefoldOffset = BandDefaults::wavefoldOffset;
+    float wavefoldSymmetry = BandDefaults::wavefoldSymmetry, wavefoldMix = BandDefaults::wavefoldMix;
+    float softClipDrive = BandDefaults::softClipDrive, hardClipGain = BandDefaults::hardClipGain;
+    float clipperMix = BandDefaults::clipperMix;
+    float feedbackGain = BandDefaults::feedbackGain, feedbackTime = BandDefaults::feedbackTimeMs;
+    float inputGain = 1.0f, outputGain = 1.0f; // linear factors of the 0 dB defaults
 
     std::array<std::vector<float>, kLanes> delayLines;
     std::array<int, kLanes> writeIndices {};
@@ -254,3 +292,4 @@ using DistortionProcessorStereo = DistortionEngine<lanes::Stereo>;
 
 extern template class DistortionEngine<float>;
 extern template class DistortionEngine<lanes::Stereo>;
+} // namespace vela::engine

@@ -2,6 +2,8 @@
 
 #include "engine/SampleLanes.h"
 
+namespace vela::engine
+{
 /** Single-precision helpers for the sound engine's inner loops: inline, without calls into the
     maths library and without branches on the signal (audio keeps crossing any threshold, which a
     branch predictor cannot follow). Each works on a float or on a stereo lane vector alike. */
@@ -54,3 +56,4 @@ inline Sample roundHalfAway (Sample value) noexcept
     return select (inRange, whole + toFloat (truncate (rest + rest)), value);
 }
 } // namespace fastmath
+} // namespace vela::engine

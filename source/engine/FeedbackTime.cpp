@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vela::engine
+{
 namespace
 {
 constexpr float kMsPerBeatWithoutTempo = 500.0f;
@@ -57,3 +59,4 @@ float feedback::gainForLoopGain (float loopGainValue) noexcept
         return 0.0f;
     return kMaxGain * std::cbrt (loopGainValue / kMaxGain);
 }
+} // namespace vela::engine

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace vela::engine
+{
 namespace feedback
 {
 /** The longest feedback delay in ms, equal to the delay line's four seconds. */
@@ -39,3 +41,4 @@ float loopGain (float gain) noexcept;
 /** The inverse of loopGain for loop gains in 0..0.95. */
 float gainForLoopGain (float loopGainValue) noexcept;
 } // namespace feedback
+} // namespace vela::engine

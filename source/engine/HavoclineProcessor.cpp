@@ -1,8 +1,11 @@
 #include "engine/HavoclineProcessor.h"
 
+#include "engine/Decibels.h"
 #include "engine/PluginState.h"
 
 #include <set>
+
+using namespace vela::engine;
 
 namespace
 {
@@ -30,7 +33,7 @@ HavoclineProcessor::HavoclineProcessor (EditorFactory factory)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "HavoclineState", createParameterLayout()),
+      parameters (*this, nullptr, "HavoclineState", vela::engine::createParameterLayout()),
       editorFactory (std::move (factory)),
       bandStage (parameters),
       inputGainDb (rawValue (parameters, ParameterIDs::inputGain)),
@@ -40,52 +43,10 @@ HavoclineProcessor::HavoclineProcessor (EditorFactory factory)
 
 HavoclineProcessor::~HavoclineProcessor() = default;
 
-juce::AudioProcessorValueTreeState::ParameterLayout HavoclineProcessor::createParameterLayout()
-{
-    std::vector<std::unique_ptr<juce::RangedAudioParameter>> list;
-
-    for (auto band : { Band::Mid, Band::Low, Band::High })
-        addBandParameters (list, band);
-
-    const juce::NormalisableRange<float> crossoverRange { 20.0f, 20000.0f, 0.0f, 0.25f };
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::crossoverLow, 1 },
-                                                                 "Crossover Low", crossoverRange, 250.0f));
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::crossoverHigh, 1 },
-                                                                 "Crossover High", crossoverRange, 2500.0f));
-    list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::bandLowActive, 1 },
-                                                                "Low Band Active", false));
-    list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::bandHighActive, 1 },
-                                                                "High Band Active", false));
-
-    const juce::NormalisableRange<float> gainRange { -60.0f, 24.0f, 0.1f, 1.0f };
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::inputGain, 1 }, "Input Gain",
-                                                                 gainRange, 0.0f, gainAttributes()));
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::outputGain, 1 }, "Output Gain",
-                                                                 gainRange, 0.0f, gainAttributes()));
-
-    for (auto band : { Band::Mid, Band::Low, Band::High })
-        addFeedbackTimeModeParameters (list, band);
-
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { ParameterIDs::globalMix, 3 }, "Mix", juce::NormalisableRange<float> { 0.0f, 1.0f, 0.001f, 1.0f },
-        1.0f,
-        juce::AudioParameterFloatAttributes()
-            .withLabel ("%")
-            .withStringFromValueFunction ([] (float value, int) { return parameterText::percentToText (value); })
-            .withValueFromStringFunction ([] (const juce::String& text) { return parameterText::percentFromText (text); })));
-
-    return { list.begin(), list.end() };
-}
-
 //==============================================================================
 const juce::String HavoclineProcessor::getName() const
 {
     return VELA_PRODUCT_NAME;
-}
-
-float HavoclineProcessor::decibelsToGain (float decibels) noexcept
-{
-    return decibels <= -60.0f ? 0.0f : std::pow (10.0f, decibels * 0.05f);
 }
 
 void HavoclineProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
@@ -96,8 +57,8 @@ void HavoclineProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     inputGainSmoother.reset (sampleRate, kGainRampSeconds);
     outputGainSmoother.reset (sampleRate, kGainRampSeconds);
     mixSmoother.reset (sampleRate, kGainRampSeconds);
-    inputGainSmoother.setCurrentAndTargetValue (decibelsToGain (inputGainDb.load()));
-    outputGainSmoother.setCurrentAndTargetValue (decibelsToGain (outputGainDb.load()));
+    inputGainSmoother.setCurrentAndTargetValue (decibels::toGain (inputGainDb.load()));
+    outputGainSmoother.setCurrentAndTargetValue (decibels::toGain (outputGainDb.load()));
     mixSmoother.setCurrentAndTargetValue (globalMix.load());
 
     dryBuffer.setSize (2, juce::jmax (1, samplesPerBlock));
@@ -125,7 +86,7 @@ void HavoclineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (numSamples == 0)
         return;
 
-    inputGainSmoother.setTargetValue (decibelsToGain (inputGainDb.load (std::memory_order_relaxed)));
+    inputGainSmoother.setTargetValue (decibels::toGain (inputGainDb.load (std::memory_order_relaxed)));
     inputGainSmoother.applyGain (buffer, numSamples);
 
     if (numChannels > 0)
@@ -170,7 +131,7 @@ void HavoclineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         mixSmoother.skip (numSamples);
     }
 
-    outputGainSmoother.setTargetValue (decibelsToGain (outputGainDb.load (std::memory_order_relaxed)));
+    outputGainSmoother.setTargetValue (decibels::toGain (outputGainDb.load (std::memory_order_relaxed)));
     outputGainSmoother.applyGain (buffer, numSamples);
 
     if (numChannels > 0)

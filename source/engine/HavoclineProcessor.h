@@ -34,9 +34,6 @@ public:
     explicit HavoclineProcessor (EditorFactory editorFactory = {});
     ~HavoclineProcessor() override;
 
-    /** All 94 parameters in host order. */
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
     //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
@@ -96,25 +93,22 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
     /** The band shown in the editor (0 low, 1 mid, 2 high); any thread, saved in the state. */
-    std::atomic<int> selectedBand { static_cast<int> (Band::Mid) };
+    std::atomic<int> selectedBand { static_cast<int> (vela::engine::Band::Mid) };
 
     /** The last tempo the host reported, in BPM; written by the audio thread, read anywhere. */
     std::atomic<double> hostBpm { 120.0 };
 
     /** The module order requested for @p band (shown by the editor). Any thread. */
-    ModuleOrder getRequestedOrder (Band band) const noexcept;
+    vela::engine::ModuleOrder getRequestedOrder (vela::engine::Band band) const noexcept;
 
     /** Asks for a new module order for @p band; the audio thread applies it at its next block.
         Only permutations of 0..4 are stored; anything else is ignored. Any thread. */
-    void requestOrder (Band band, const ModuleOrder& order) noexcept;
+    void requestOrder (vela::engine::Band band, const vela::engine::ModuleOrder& order) noexcept;
 
 private:
-    /** Linear factor of a gain in dB: 0 at or below -60 dB. */
-    static float decibelsToGain (float decibels) noexcept;
-
     EditorFactory editorFactory;
 
-    BandStage bandStage;
+    vela::engine::BandStage bandStage;
 
     std::atomic<float>& inputGainDb;
     std::atomic<float>& outputGainDb;

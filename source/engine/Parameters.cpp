@@ -1,78 +1,16 @@
 #include "engine/Parameters.h"
 
+#include "engine/BandParameterTable.h"
+
 #include <cmath>
 
+namespace vela::engine
+{
 namespace
 {
-constexpr float kMinGainDb = -60.0f;
-constexpr float kMaxGainDb = 24.0f;
 constexpr float kMinFeedbackHz = 20.0f;
 constexpr float kMaxFeedbackHz = 20000.0f;
 constexpr float kLnOneThousand = 6.9077554f;
-
-/** How a float parameter shows its value. */
-enum class TextKind
-{
-    frameworkDefault,
-    oneDecimal,
-    gain
-};
-
-struct FloatSpec
-{
-    const char* id;
-    const char* name;
-    float start, end, interval, skew, defaultValue;
-    TextKind text;
-};
-
-struct BoolSpec
-{
-    const char* id;
-    const char* name;
-    bool defaultValue;
-};
-
-namespace Defaults = DefaultConfig::Distortion;
-
-// The per-band module parameters in creation order: the 20 floats, then the five switches.
-// (The list of base identifiers puts the switches right after the two band gains instead.)
-const std::array<FloatSpec, 20> kBandFloats { {
-    { ParameterIDs::distortionMix, "Mix", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::mix, TextKind::frameworkDefault },
-    { ParameterIDs::bits, "Bits", 3.0f, 16.0f, 1.0f, 2.0f, Defaults::bits, TextKind::frameworkDefault },
-    { ParameterIDs::bitcrushMix, "Bits Mix", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::bitcrushMix, TextKind::frameworkDefault },
-    { ParameterIDs::sampleRateReduction, "SRR", 1.0f, 64.0f, 1.0f, 0.3f, Defaults::sampleRateReduction,
-      TextKind::frameworkDefault },
-    { ParameterIDs::sampleRateReduceMix, "SRR Mix", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::sampleRateReduceMix,
-      TextKind::frameworkDefault },
-    { ParameterIDs::wavefoldGain, "Fold Gain", 1.0f, 20.0f, 0.0f, 0.33f, Defaults::wavefoldGain, TextKind::frameworkDefault },
-    { ParameterIDs::wavefoldOffset, "Fold X-Y", -1.0f, 1.0f, 0.0f, 1.0f, Defaults::wavefoldOffset, TextKind::frameworkDefault },
-    { ParameterIDs::wavefoldSymmetry, "Fold Asym.", -1.0f, 1.0f, 0.0f, 1.0f, Defaults::wavefoldSymmetry,
-      TextKind::frameworkDefault },
-    { ParameterIDs::wavefoldMix, "Fold Mix", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::wavefoldMix, TextKind::frameworkDefault },
-    { ParameterIDs::hardClipGain, "H. Clip", 1.0f, 10.0f, 0.0f, 0.33f, Defaults::hardClipGain, TextKind::frameworkDefault },
-    { ParameterIDs::softClipDrive, "S. Clip", 1.0f, 10.0f, 0.0f, 0.33f, Defaults::softClipDrive, TextKind::frameworkDefault },
-    { ParameterIDs::clipperMix, "Clip Mix", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::clipperMix, TextKind::frameworkDefault },
-    { ParameterIDs::feedbackGain, "F. Gain", 0.0f, 0.95f, 0.0f, 1.0f, Defaults::feedbackGain, TextKind::frameworkDefault },
-    { ParameterIDs::feedbackTime, "F. Time", 1.0f, 500.0f, 0.0f, 1.0f / 3.0f, 2.0f, TextKind::oneDecimal },
-    { ParameterIDs::bandInputGain, "In Gain", kMinGainDb, kMaxGainDb, 0.1f, 1.0f, 0.0f, TextKind::gain },
-    { ParameterIDs::bandOutputGain, "Out Gain", kMinGainDb, kMaxGainDb, 0.1f, 1.0f, 0.0f, TextKind::gain },
-    { ParameterIDs::pedalBlend, "Pedal Blend", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::pedalBlend, TextKind::frameworkDefault },
-    { ParameterIDs::pedalDrive, "Pedal Drive", 0.0f, 1.0f, 0.0f, 0.33f, Defaults::pedalDrive, TextKind::frameworkDefault },
-    { ParameterIDs::pedalTone, "Pedal Tone", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::pedalTone, TextKind::frameworkDefault },
-    { ParameterIDs::pedalMix, "Pedal Mix", 0.0f, 1.0f, 0.0f, 1.0f, Defaults::pedalMix, TextKind::frameworkDefault },
-} };
-
-// Index of the band output gain: the switches follow it in the list of base identifiers.
-constexpr size_t kSwitchesFollowFloat = 15;
-
-const std::array<BoolSpec, 5> kBandSwitches { {
-    { ParameterIDs::bitcrusherEnabled, "Bitcrusher Enabled", Defaults::bitcrusherEnabled },
-    { ParameterIDs::sampleRateEnabled, "Sample Rate Enabled", Defaults::sampleRateEnabled },
-    { ParameterIDs::wavefolderEnabled, "Wavefolder Enabled", Defaults::wavefolderEnabled },
-    { ParameterIDs::clipperEnabled, "Clipper Enabled", Defaults::clipperEnabled },
-    { ParameterIDs::pedalEnabled, "Pedal Enabled", Defaults::pedalEnabled },
-} };
 
 juce::StringArray divisionLabels()
 {
@@ -90,25 +28,25 @@ juce::StringArray noteLabels()
     return labels;
 }
 
-juce::AudioParameterFloatAttributes attributesFor (TextKind kind)
+juce::AudioParameterFloatAttributes attributesFor (ValueText text)
 {
-    switch (kind)
+    switch (text)
     {
-        case TextKind::gain: return gainAttributes();
-        case TextKind::oneDecimal:
+        case ValueText::decibels: return gainAttributes();
+        case ValueText::milliseconds:
             return juce::AudioParameterFloatAttributes().withLabel ("ms").withStringFromValueFunction (
                 [] (float value, int) { return parameterText::oneDecimal (value); });
-        case TextKind::frameworkDefault: break;
+        case ValueText::frameworkDefault: break;
     }
     return {};
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeFloat (const FloatSpec& spec, Band band)
+std::unique_ptr<juce::RangedAudioParameter> makeFloat (const FloatParameterRow& row, Band band)
 {
     return std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { bandedID (spec.id, band), 1 }, bandedName (spec.name, band),
-        juce::NormalisableRange<float> { spec.start, spec.end, spec.interval, spec.skew }, spec.defaultValue,
-        attributesFor (spec.text));
+        juce::ParameterID { bandedID (row.baseID, band), 1 }, bandedName (row.name, band),
+        juce::NormalisableRange<float> { row.start, row.end, row.interval, row.skew }, row.defaultValue,
+        attributesFor (row.text));
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeChoice (const char* id, const char* name, Band band,
@@ -152,12 +90,10 @@ const juce::StringArray& ParameterIDs::bandBaseIDs()
     static const juce::StringArray ids = []
     {
         juce::StringArray list;
-        for (size_t index = 0; index <= kSwitchesFollowFloat; ++index)
-            list.add (kBandFloats[index].id);
-        for (const auto& toggle : kBandSwitches)
-            list.add (toggle.id);
-        for (size_t index = kSwitchesFollowFloat + 1; index < kBandFloats.size(); ++index)
-            list.add (kBandFloats[index].id);
+        for (const auto& row : kBandFloatParameters)
+            list.add (row.baseID);
+        for (const auto& row : kBandSwitchParameters)
+            list.add (row.baseID);
         list.addArray ({ feedbackMode, feedbackDivision, feedbackNote, feedbackHz });
         return list;
     }();
@@ -238,12 +174,12 @@ juce::NormalisableRange<float> feedbackHzRange()
 
 void addBandParameters (std::vector<std::unique_ptr<juce::RangedAudioParameter>>& list, Band band)
 {
-    for (const auto& spec : kBandFloats)
-        list.push_back (makeFloat (spec, band));
+    for (const auto& row : kBandFloatParameters)
+        list.push_back (makeFloat (row, band));
 
-    for (const auto& toggle : kBandSwitches)
-        list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bandedID (toggle.id, band), 1 },
-                                                                    bandedName (toggle.name, band), toggle.defaultValue));
+    for (const auto& row : kBandSwitchParameters)
+        list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bandedID (row.baseID, band), 1 },
+                                                                    bandedName (row.name, band), row.defaultValue));
 }
 
 void addFeedbackTimeModeParameters (std::vector<std::unique_ptr<juce::RangedAudioParameter>>& list, Band band)
@@ -261,3 +197,41 @@ void addFeedbackTimeModeParameters (std::vector<std::unique_ptr<juce::RangedAudi
         juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction (
             [] (float value, int) { return parameterText::hzToText (value); })));
 }
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> list;
+
+    for (auto band : { Band::Mid, Band::Low, Band::High })
+        addBandParameters (list, band);
+
+    const juce::NormalisableRange<float> crossoverRange { 20.0f, 20000.0f, 0.0f, 0.25f };
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::crossoverLow, 1 },
+                                                                 "Crossover Low", crossoverRange, 250.0f));
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::crossoverHigh, 1 },
+                                                                 "Crossover High", crossoverRange, 2500.0f));
+    list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::bandLowActive, 1 },
+                                                                "Low Band Active", false));
+    list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::bandHighActive, 1 },
+                                                                "High Band Active", false));
+
+    const juce::NormalisableRange<float> gainRange { kMinGainDb, kMaxGainDb, 0.1f, 1.0f };
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::inputGain, 1 }, "Input Gain",
+                                                                 gainRange, 0.0f, gainAttributes()));
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::outputGain, 1 }, "Output Gain",
+                                                                 gainRange, 0.0f, gainAttributes()));
+
+    for (auto band : { Band::Mid, Band::Low, Band::High })
+        addFeedbackTimeModeParameters (list, band);
+
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { ParameterIDs::globalMix, 3 }, "Mix", juce::NormalisableRange<float> { 0.0f, 1.0f, 0.001f, 1.0f },
+        1.0f,
+        juce::AudioParameterFloatAttributes()
+            .withLabel ("%")
+            .withStringFromValueFunction ([] (float value, int) { return parameterText::percentToText (value); })
+            .withValueFromStringFunction ([] (const juce::String& text) { return parameterText::percentFromText (text); })));
+
+    return { list.begin(), list.end() };
+}
+} // namespace vela::engine

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "engine/Decibels.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 
+namespace vela::engine
+{
 /** The three frequency bands. Per-band parameters exist once per band. */
 enum class Band
 {
@@ -22,33 +26,9 @@ juce::String bandedID (const juce::String& base, Band band);
 /** The per-band display name: base + " (Low)", " (Mid)" or " (High)". */
 juce::String bandedName (const juce::String& base, Band band);
 
-/** Defaults of the per-band module parameters. */
-namespace DefaultConfig::Distortion
-{
-inline constexpr float mix = 0.25f;
-inline constexpr float bits = 16.0f;
-inline constexpr float bitcrushMix = 1.0f;
-inline constexpr float sampleRateReduction = 1.0f;
-inline constexpr float sampleRateReduceMix = 1.0f;
-inline constexpr float wavefoldGain = 3.5f;
-inline constexpr float wavefoldOffset = 0.0f;
-inline constexpr float wavefoldSymmetry = 0.0f;
-inline constexpr float wavefoldMix = 0.3f;
-inline constexpr float hardClipGain = 3.0f;
-inline constexpr float softClipDrive = 1.0f;
-inline constexpr float clipperMix = 1.0f;
-inline constexpr float feedbackGain = 0.0f;
-inline constexpr float pedalBlend = 0.0f;
-inline constexpr float pedalDrive = 0.5f;
-inline constexpr float pedalTone = 0.5f;
-inline constexpr float pedalMix = 0.2f;
-
-inline constexpr bool bitcrusherEnabled = true;
-inline constexpr bool sampleRateEnabled = true;
-inline constexpr bool wavefolderEnabled = true;
-inline constexpr bool clipperEnabled = true;
-inline constexpr bool pedalEnabled = true;
-} // namespace DefaultConfig::Distortion
+/** The range of every gain parameter, in dB: the lowest value is silence. */
+inline constexpr float kMinGainDb = decibels::kSilenceDb;
+inline constexpr float kMaxGainDb = 24.0f;
 
 /** Parameter identifiers. Per-band ones are base identifiers: pass them through bandedID. */
 namespace ParameterIDs
@@ -91,8 +71,8 @@ inline constexpr const char* inputGain = "input_gain";
 inline constexpr const char* outputGain = "output_gain";
 inline constexpr const char* globalMix = "global_mix";
 
-/** The 29 per-band base identifiers: the 25 module parameters, then the four feedback-time ones.
-        Built once; safe to call from any thread. */
+/** The 29 per-band base identifiers: the 25 module parameters in host order, then the four
+    feedback-time ones. Built once; safe to call from any thread. */
 const juce::StringArray& bandBaseIDs();
 } // namespace ParameterIDs
 
@@ -151,3 +131,9 @@ void addBandParameters (std::vector<std::unique_ptr<juce::RangedAudioParameter>>
 
 /** Appends the four feedback-time parameters of @p band, in host order. */
 void addFeedbackTimeModeParameters (std::vector<std::unique_ptr<juce::RangedAudioParameter>>& list, Band band);
+
+/** The plug-in's 94 parameters in host order: the per-band module parameters of the mid, low and
+    high band, the crossovers and band switches, the global gains, the feedback-time parameters of
+    each band, and the global mix. */
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+} // namespace vela::engine

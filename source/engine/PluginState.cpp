@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string_view>
 
+using namespace vela::engine;
+
 namespace havocline::state
 {
 namespace

@@ -17,6 +17,11 @@
 */
 namespace havocline::state
 {
+using vela::engine::Band;
+using vela::engine::kDefaultModuleOrder;
+using vela::engine::kNumBands;
+using vela::engine::ModuleOrder;
+
 /** Root attribute holding the schema version; states without it count as version 0. */
 inline constexpr const char* kVersionProperty = "schemaVersion";
 inline constexpr const char* kSelectedBandProperty = "selectedBand";

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace vela::engine
+{
 /** The sample types the engine runs on: one float (a single channel), or a vector whose first two
     lanes carry the left and right channel, so that one instruction processes both.
 
@@ -186,3 +188,4 @@ inline StereoInt isOdd (StereoInt value) noexcept
     return (value & 1) != 0;
 }
 } // namespace lanes
+} // namespace vela::engine

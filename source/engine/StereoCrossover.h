@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace vela::engine
+{
 /** JUCE's fourth-order Linkwitz-Riley filter (juce::dsp::LinkwitzRileyFilter<float>) run on both
     channels at once: lanes 0 and 1 of a lanes::Stereo carry left and right.
 
@@ -103,3 +105,4 @@ private:
     lanes::Stereo g {}, R2 {}, h {}, R2PlusG {};
     lanes::Stereo s1 {}, s2 {}, s3 {}, s4 {};
 };
+} // namespace vela::engine

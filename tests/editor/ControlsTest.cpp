@@ -4,6 +4,8 @@
 #include "editor/GainKnob.h"
 #include "editor/KnobGroup.h"
 
+using namespace vela::engine;
+
 namespace
 {
 using Controls = EditorTest;

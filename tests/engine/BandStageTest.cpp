@@ -1,55 +1,22 @@
 #include "AllocationCounter.h"
 #include "EngineTestSupport.h"
-#include "FixedTempoPlayHead.h"
 #include "engine/BandStage.h"
+#include "ParameterHost.h"
 
 #include <gtest/gtest.h>
 
 #include <complex>
 
+using namespace vela::engine;
+
 using engine_test::channelData;
+using engine_test::ParameterHost;
 using engine_test::setParameter;
 using engine_test::signalBlock;
 
 namespace
 {
 constexpr double kRate = 48000.0;
-
-/** A processor whose tree holds only the band-stage parameters: its band chains stay unconnected,
-    so the stage splits and sums without processing the bands. */
-class SplitOnlyProcessor : public juce::AudioProcessor
-{
-public:
-    SplitOnlyProcessor() : parameters (*this, nullptr, "SplitOnly", layout()) {}
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
-    {
-        const juce::NormalisableRange<float> range { 20.0f, 20000.0f, 0.0f, 0.25f };
-        return { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "crossover_low", 1 }, "Low", range, 250.0f),
-                 std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "crossover_high", 1 }, "High", range, 2500.0f),
-                 std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "band_low_active", 1 }, "Low On", false),
-                 std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "band_high_active", 1 }, "High On", false) };
-    }
-
-    const juce::String getName() const override { return "SplitOnly"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState parameters;
-};
 
 /** |H(f)| in dB of an impulse response, by direct evaluation of its transform at @p hz. */
 double magnitudeDb (const std::vector<float>& response, double hz)
@@ -73,6 +40,9 @@ juce::AudioBuffer<float> impulse (int numChannels, int numSamples)
 struct BandStageTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    /** The plug-in's whole parameter layout, without the processor. */
+    ParameterHost host { createParameterLayout() };
+    juce::AudioProcessorValueTreeState& parameters = host.parameters;
 };
 } // namespace
 
@@ -86,10 +56,10 @@ TEST_F (BandStageTest, BypassedBandsSumToAnAllPass)
     for (const auto& testCase :
          { Case { "low and mid", true, false }, Case { "mid and high", false, true }, Case { "three bands", true, true } })
     {
-        SplitOnlyProcessor host;
-        setParameter (host.parameters, "band_low_active", testCase.low ? 1.0f : 0.0f);
-        setParameter (host.parameters, "band_high_active", testCase.high ? 1.0f : 0.0f);
-        BandStage stage (host.parameters);
+        ParameterHost splitOnly (ParameterHost::splitOnlyLayout());
+        setParameter (splitOnly.parameters, "band_low_active", testCase.low ? 1.0f : 0.0f);
+        setParameter (splitOnly.parameters, "band_high_active", testCase.high ? 1.0f : 0.0f);
+        BandStage stage (splitOnly.parameters);
         stage.prepare (kRate, 8192);
 
         auto block = impulse (2, 8192);
@@ -131,10 +101,10 @@ TEST_F (BandStageTest, SplitAndSumAreJuceCrossoversBitForBit)
                                   Case { "three bands", true, true, 2 }, Case { "three bands, mono", true, true, 1 } })
     {
         SCOPED_TRACE (testCase.name);
-        SplitOnlyProcessor host;
-        setParameter (host.parameters, "band_low_active", testCase.low ? 1.0f : 0.0f);
-        setParameter (host.parameters, "band_high_active", testCase.high ? 1.0f : 0.0f);
-        BandStage stage (host.parameters);
+        ParameterHost splitOnly (ParameterHost::splitOnlyLayout());
+        setParameter (splitOnly.parameters, "band_low_active", testCase.low ? 1.0f : 0.0f);
+        setParameter (splitOnly.parameters, "band_high_active", testCase.high ? 1.0f : 0.0f);
+        BandStage stage (splitOnly.parameters);
         stage.prepare (kRate, 256);
 
         juce::dsp::LinkwitzRileyFilter<float> lowCrossover, highCrossover, highAllpass;
@@ -147,8 +117,8 @@ TEST_F (BandStageTest, SplitAndSumAreJuceCrossoversBitForBit)
             if (start == 1024)
             {
                 // The crossovers glide to new places over the next blocks.
-                setParameter (host.parameters, "crossover_low", 700.0f);
-                setParameter (host.parameters, "crossover_high", 6000.0f);
+                setParameter (splitOnly.parameters, "crossover_low", 700.0f);
+                setParameter (splitOnly.parameters, "crossover_high", 6000.0f);
             }
             const auto input = signalBlock (testCase.numChannels, 256, start);
             auto block = input;
@@ -183,8 +153,6 @@ TEST_F (BandStageTest, SplitAndSumAreJuceCrossoversBitForBit)
 
 TEST_F (BandStageTest, CrossoversAreLimitedAndKeptApart)
 {
-    HavoclineProcessor processor;
-    auto& parameters = processor.parameters;
     setParameter (parameters, "band_low_active", 1.0f);
     setParameter (parameters, "band_high_active", 1.0f);
     setParameter (parameters, "crossover_high", 20000.0f);
@@ -208,8 +176,6 @@ TEST_F (BandStageTest, CrossoversAreLimitedAndKeptApart)
 
 TEST_F (BandStageTest, BothSwitchesOffRunTheMidChainAloneAndFreezeTheCrossovers)
 {
-    HavoclineProcessor processor;
-    auto& parameters = processor.parameters;
     engine_test::applyWorstCase (parameters);
     setParameter (parameters, "band_low_active", 0.0f);
     setParameter (parameters, "band_high_active", 0.0f);
@@ -241,8 +207,6 @@ TEST_F (BandStageTest, BothSwitchesOffRunTheMidChainAloneAndFreezeTheCrossovers)
 TEST_F (BandStageTest, ChainSittingOutKeepsItsDelayLine)
 {
     // The low band rings with a long feedback loop; switched off for a second, it resumes ringing.
-    HavoclineProcessor processor;
-    auto& parameters = processor.parameters;
     setParameter (parameters, "band_low_active", 1.0f);
     setParameter (parameters, "distortion_mix_low", 1.0f);
     setParameter (parameters, "distortion_feedback_gain_low", 0.95f);
@@ -277,105 +241,46 @@ TEST_F (BandStageTest, ChainSittingOutKeepsItsDelayLine)
 
 TEST_F (BandStageTest, MonoBlockMatchesTheLeftChannel)
 {
-    HavoclineProcessor mono, stereo;
-    for (auto* processor : { &mono, &stereo })
-    {
-        engine_test::applyWorstCase (processor->parameters);
-        processor->prepareToPlay (kRate, 512);
-    }
-    juce::MidiBuffer midi;
+    engine_test::applyWorstCase (parameters);
+    BandStage mono (parameters), stereo (parameters);
+    for (auto* stage : { &mono, &stereo })
+        stage->prepare (kRate, 512);
     for (int start = 0; start < 9600; start += 512)
     {
         auto monoBlock = signalBlock (1, 512, start);
         auto stereoBlock = signalBlock (2, 512, start);
-        mono.processBlock (monoBlock, midi);
-        stereo.processBlock (stereoBlock, midi);
+        mono.process (monoBlock);
+        stereo.process (stereoBlock);
         ASSERT_EQ (channelData (monoBlock, 0), channelData (stereoBlock, 0)) << start;
     }
 }
 
 TEST_F (BandStageTest, ProcessingDoesNotAllocate)
 {
-    class TempoHead : public juce::AudioPlayHead
-    {
-    public:
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (97.0);
-            return info;
-        }
-    } playHead;
-
-    HavoclineProcessor processor;
-    auto& parameters = processor.parameters;
     engine_test::applyWorstCase (parameters);
-    setParameter (parameters, "global_mix", 0.5f);
     setParameter (parameters, "distortion_feedback_mode_high", 1.0f);
-    processor.setPlayHead (&playHead);
-    processor.prepareToPlay (kRate, 512);
+    BandStage stage (parameters);
+    stage.prepare (kRate, 512);
+    stage.setTempo (97.0);
 
     auto stereo = signalBlock (2, 512);
     auto mono = signalBlock (1, 512);
-    juce::MidiBuffer midi;
     std::size_t allocations = 0;
     for (int round = 0; round < 6; ++round)
     {
         setParameter (parameters, "band_low_active", round % 2 == 0 ? 1.0f : 0.0f);
         setParameter (parameters, "band_high_active", round % 3 == 0 ? 0.0f : 1.0f);
         setParameter (parameters, "distortion_feedback_mode", (float) (round % 4));
-        processor.requestOrder (Band::Mid, round % 2 == 0 ? ModuleOrder { 4, 3, 2, 1, 0 } : kDefaultModuleOrder);
+        stage.getBand (Band::Mid).requestOrder (round % 2 == 0 ? ModuleOrder { 4, 3, 2, 1, 0 } : kDefaultModuleOrder);
 
         const ScopedAllocationCounter counter;
         for (const int numSamples : { 512, 64, 1, 0, 300 })
         {
             juce::AudioBuffer<float> part (stereo.getArrayOfWritePointers(), 2, numSamples);
-            processor.processBlock (part, midi);
+            stage.process (part);
         }
-        processor.processBlock (mono, midi);
+        stage.process (mono);
         allocations += counter.count();
     }
     EXPECT_EQ (allocations, 0u);
-}
-
-TEST_F (BandStageTest, HostTempoAboveOneReachesTheBandChains)
-{
-    // "Tempo" mode, "1/8": the echo of an impulse comes 250 ms later at 120 BPM and 500 ms later at 60.
-    const auto echoDelayMs = [] (double reportedBpm)
-    {
-        FixedTempoPlayHead tempo (reportedBpm);
-        HavoclineProcessor processor;
-        auto& parameters = processor.parameters;
-        setParameter (parameters, "distortion_mix", 1.0f);
-        setParameter (parameters, "distortion_feedback_gain", 0.9f);
-        setParameter (parameters, "distortion_feedback_mode", 1.0f);
-        setParameter (parameters, "distortion_feedback_division", 10.0f);
-        for (auto* id : { "distortion_bitcrusher_enabled", "distortion_sample_rate_enabled", "distortion_wavefolder_enabled",
-                          "distortion_clipper_enabled", "distortion_pedal_enabled" })
-            setParameter (parameters, id, 0.0f);
-        processor.setPlayHead (&tempo);
-        processor.prepareToPlay (kRate, 480);
-
-        juce::MidiBuffer midi;
-        int loudest = -1;
-        float peak = 0.0f;
-        for (int blockIndex = 0; blockIndex < 70; ++blockIndex)
-        {
-            juce::AudioBuffer<float> block (1, 480);
-            block.clear();
-            for (int n = 0; n < 480; ++n)
-                block.setSample (0, n, 0.001f + (blockIndex == 5 && n == 0 ? 0.5f : 0.0f));
-            processor.processBlock (block, midi);
-            for (int n = 0; n < 480; ++n)
-                if (blockIndex > 6 && std::abs (block.getSample (0, n)) > peak)
-                {
-                    peak = std::abs (block.getSample (0, n));
-                    loudest = blockIndex * 480 + n;
-                }
-        }
-        return (loudest - 5 * 480) * 1000.0 / kRate;
-    };
-
-    EXPECT_NEAR (echoDelayMs (60.0), 500.0, 0.1);
-    EXPECT_NEAR (echoDelayMs (1.0), 250.0, 0.1);
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace vela::engine;
+
 namespace
 {
 /** An engine that runs only @p module, fully wet, without feedback. */

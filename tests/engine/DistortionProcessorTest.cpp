@@ -1,10 +1,13 @@
 #include "EngineTestSupport.h"
+#include "engine/Decibels.h"
 #include "engine/DistortionProcessor.h"
 #include "engine/FeedbackTime.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+using namespace vela::engine;
 
 using engine_test::channelData;
 using engine_test::signalBlock;
@@ -18,7 +21,7 @@ constexpr int kRampSamples = 2400; // 50 ms at 48 kHz
 struct BandChainTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    HavoclineProcessor processor;
+    engine_test::ParameterHost processor { vela::engine::createParameterLayout() };
     DistortionProcessor chain;
 
     BandChainTest()
@@ -165,7 +168,7 @@ TEST_F (BandChainTest, AllModuleMixesZeroLeavesGainsAndTheDcBlocker)
     auto settled = settledChain (Band::Mid);
     settled->reset();
 
-    const float gain = std::pow (10.0f, 0.3f) * std::pow (10.0f, -0.15f);
+    const float gain = decibels::toGain (6.0f) * decibels::toGain (-3.0f);
     const float coefficient = 1.0f - 125.66371f / (float) kRate;
     const auto input = signalBlock (2, 1024);
     const auto output = process (*settled, 1024);

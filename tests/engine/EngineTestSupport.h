@@ -1,7 +1,8 @@
 #pragma once
 
 #include "WorstCaseSettings.h"
-#include "engine/HavoclineProcessor.h"
+#include "ParameterHost.h"
+#include "engine/Parameters.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace vela::engine;
+
 TEST (FastMath, TanhStaysWithinTwoTenthsOfAMillionth)
 {
     double worstAbsolute = 0.0, worstRelative = 0.0;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+using namespace vela::engine;
+
 namespace
 {
 feedback::TimeInputs tempo (int division, double bpm)

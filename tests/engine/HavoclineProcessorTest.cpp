@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
-#include "FixedTempoPlayHead.h"
+#include "EngineTestSupport.h"
+#include "engine/Decibels.h"
+#include "engine/FixedTempoPlayHead.h"
 #include "engine/HavoclineProcessor.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,8 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+
+using namespace vela::engine;
 
 namespace
 {
@@ -53,7 +57,7 @@ TEST_F (ProcessorTest, MixZeroGivesTheInputTimesBothGains)
     auto buffer = input;
     process (buffer);
 
-    const float gain = std::pow (10.0f, -6.0f * 0.05f) * std::pow (10.0f, 3.0f * 0.05f);
+    const float gain = decibels::toGain (-6.0f) * decibels::toGain (3.0f);
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < kBlockSize; ++i)
             ASSERT_NEAR (buffer.getSample (channel, i), input.getSample (channel, i) * gain, 1.0e-6f);
@@ -88,7 +92,7 @@ TEST_F (ProcessorTest, MonoBlockIsProcessed)
     auto buffer = input;
     process (buffer);
 
-    const float gain = std::pow (10.0f, -6.0f * 0.05f);
+    const float gain = decibels::toGain (-6.0f);
     for (int i = 0; i < kBlockSize; ++i)
         ASSERT_NEAR (buffer.getSample (0, i), input.getSample (0, i) * gain, 1.0e-6f);
     EXPECT_EQ (processor.outputScopeFifo.getNumReady(), kBlockSize);
@@ -245,4 +249,47 @@ TEST_F (ProcessorTest, AudioThreadRunsThroughParameterChangesAndStateRestores)
     stop = true;
     audio.join();
     EXPECT_EQ (nonFiniteBlocks.load(), 0);
+}
+
+TEST (ProcessorTempo, HostTempoAboveOneReachesTheBandChains)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    // "Tempo" mode, "1/8": the echo of an impulse comes 250 ms later at 120 BPM and 500 ms later at 60.
+    const auto echoDelayMs = [] (double reportedBpm)
+    {
+        FixedTempoPlayHead tempo (reportedBpm);
+        HavoclineProcessor processor;
+        auto& parameters = processor.parameters;
+        engine_test::setParameter (parameters, "distortion_mix", 1.0f);
+        engine_test::setParameter (parameters, "distortion_feedback_gain", 0.9f);
+        engine_test::setParameter (parameters, "distortion_feedback_mode", 1.0f);
+        engine_test::setParameter (parameters, "distortion_feedback_division", 10.0f);
+        for (auto* id : { "distortion_bitcrusher_enabled", "distortion_sample_rate_enabled", "distortion_wavefolder_enabled",
+                          "distortion_clipper_enabled", "distortion_pedal_enabled" })
+            engine_test::setParameter (parameters, id, 0.0f);
+        processor.setPlayHead (&tempo);
+        processor.prepareToPlay (kSampleRate, 480);
+
+        juce::MidiBuffer midi;
+        int loudest = -1;
+        float peak = 0.0f;
+        for (int blockIndex = 0; blockIndex < 70; ++blockIndex)
+        {
+            juce::AudioBuffer<float> block (1, 480);
+            block.clear();
+            for (int n = 0; n < 480; ++n)
+                block.setSample (0, n, 0.001f + (blockIndex == 5 && n == 0 ? 0.5f : 0.0f));
+            processor.processBlock (block, midi);
+            for (int n = 0; n < 480; ++n)
+                if (blockIndex > 6 && std::abs (block.getSample (0, n)) > peak)
+                {
+                    peak = std::abs (block.getSample (0, n));
+                    loudest = blockIndex * 480 + n;
+                }
+        }
+        return (loudest - 5 * 480) * 1000.0 / kSampleRate;
+    };
+
+    EXPECT_NEAR (echoDelayMs (60.0), 500.0, 0.1);
+    EXPECT_NEAR (echoDelayMs (1.0), 250.0, 0.1);
 }

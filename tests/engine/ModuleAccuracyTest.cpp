@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+using namespace vela::engine;
+
 /* Each module alone, without feedback, against a plain single-precision reading of its definition
    (library tanh, division, round and floor): the engine's faster maths must stay within 1e-6.
 

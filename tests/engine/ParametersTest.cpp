@@ -1,13 +1,16 @@
-#include "engine/HavoclineProcessor.h"
+#include "ParameterHost.h"
+#include "engine/Parameters.h"
 
 #include <gtest/gtest.h>
+
+using namespace vela::engine;
 
 namespace
 {
 struct ProcessorFixture : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    HavoclineProcessor processor;
+    engine_test::ParameterHost processor { vela::engine::createParameterLayout() };
 
     juce::RangedAudioParameter& parameter (const juce::String& id)
     {
@@ -40,17 +43,16 @@ TEST (BandedIds, MidBandHasNoSuffix)
     EXPECT_EQ (bandedName ("Mix", Band::High), "Mix (High)");
 }
 
-TEST (BandedIds, BaseIdListHasTheSwitchesAfterTheBandGains)
+TEST_F (ProcessorFixture, BaseIdListIsTheMidBandsModuleParametersInHostOrderThenTheFeedbackTimeOnes)
 {
     const auto& ids = ParameterIDs::bandBaseIDs();
     ASSERT_EQ (ids.size(), 29);
-    EXPECT_EQ (ids[0], "distortion_mix");
-    EXPECT_EQ (ids[15], "distortion_output_gain");
-    EXPECT_EQ (ids[16], "distortion_bitcrusher_enabled");
-    EXPECT_EQ (ids[20], "distortion_pedal_enabled");
-    EXPECT_EQ (ids[21], "pedal_blend");
-    EXPECT_EQ (ids[24], "pedal_mix");
+    const auto& params = processor.getParameters();
+    for (int index = 0; index < 25; ++index)
+        EXPECT_EQ (ids[index], dynamic_cast<juce::RangedAudioParameter*> (params[index])->getParameterID()) << index;
     EXPECT_EQ (ids[25], "distortion_feedback_mode");
+    EXPECT_EQ (ids[26], "distortion_feedback_division");
+    EXPECT_EQ (ids[27], "distortion_feedback_note");
     EXPECT_EQ (ids[28], "distortion_feedback_hz");
 }
 

@@ -1,9 +1,12 @@
 #include "EngineTestSupport.h"
+#include "engine/HavoclineProcessor.h"
 #include "engine/PluginState.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
+using namespace vela::engine;
 
 using engine_test::parameterValue;
 using engine_test::setParameter;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+using namespace vela::engine;
+
 namespace
 {
 using JuceCrossover = juce::dsp::LinkwitzRileyFilter<float>;

@@ -2,10 +2,13 @@
 #include "FileSizeLimit.h"
 #include "WorstCaseSettings.h"
 #include "db/preset_file/PresetFile.h"
+#include "engine/FixedTempoPlayHead.h"
 #include "engine/HavoclineProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+
+using namespace vela::engine;
 
 namespace
 {
@@ -110,23 +113,13 @@ struct VelaRenderTest : ::testing::Test
     }
 };
 
-class FixedTempo : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (90.0);
-        return info;
-    }
-};
 } // namespace
 
 TEST_F (VelaRenderTest, RendersLikeAHostWithSettingsOrdersAndTempo)
 {
     const auto signal = writeSignal ("in.wav", 2, 44100.0, 30000);
 
-    FixedTempo tempo;
+    FixedTempoPlayHead tempo (90.0);
     HavoclineProcessor expected;
     engine_settings::applyWorstCase (expected.parameters);
     engine_settings::setValue (expected.parameters, "distortion_feedback_mode_low", 1.0f);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace vela::engine;
+
 namespace vela_render
 {
 const char* const kUsage = "usage: vela-render IN OUT [--state FILE] [--preset FILE] [--set ID=VALUE ...]\n"

@@ -26,7 +26,7 @@ struct RenderOptions
     std::optional<std::string> statePath;   ///< raw state blob, as hosts store it
     std::optional<std::string> presetPath;  ///< a ".veladistortionpreset" file
     std::vector<ParameterSetting> settings; ///< applied after the state and the preset, in order
-    std::vector<std::pair<Band, ModuleOrder>> orders;
+    std::vector<std::pair<vela::engine::Band, vela::engine::ModuleOrder>> orders;
     std::optional<double> bpm; ///< reported through the play head when given
     int blockSize = 512;
     bool showHelp = false;
@@ -49,7 +49,7 @@ ParseResult parseArguments (const std::vector<std::string>& arguments);
 std::optional<std::string> checkSettings (const std::vector<ParameterSetting>& settings, HavoclineProcessor& processor);
 
 /** Reads a module order written as five different module numbers 0..4 joined by commas. */
-std::optional<ModuleOrder> parseOrder (const std::string& text);
+std::optional<vela::engine::ModuleOrder> parseOrder (const std::string& text);
 
 /** The usage text printed by --help and after a usage error. */
 extern const char* const kUsage;

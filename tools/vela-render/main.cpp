@@ -7,6 +7,7 @@
 #include "RenderOptions.h"
 
 #include "db/preset_file/PresetFile.h"
+#include "engine/FixedTempoPlayHead.h"
 #include "engine/HavoclineProcessor.h"
 #include "engine/PluginState.h"
 #include "files/AtomicFile.h"
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
+
+using namespace vela::engine;
 
 namespace
 {
@@ -49,24 +52,6 @@ struct Failure
 {
     int status;
     std::string message;
-};
-
-/** Reports the tempo given on the command line, as a playing host would. */
-class FixedTempoPlayHead : public juce::AudioPlayHead
-{
-public:
-    explicit FixedTempoPlayHead (double tempo) : bpm (tempo) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setIsPlaying (true);
-        return info;
-    }
-
-private:
-    double bpm;
 };
 
 /** A one-line progress bar on a terminal; nothing when stderr is not one. */
@@ -202,7 +187,7 @@ std::optional<Failure> render (const vela_render::RenderOptions& options)
     std::optional<FixedTempoPlayHead> playHead;
     if (options.bpm.has_value())
     {
-        playHead.emplace (*options.bpm);
+        playHead.emplace (*options.bpm, true); // as a playing host would
         processor.setPlayHead (&*playHead);
     }
     processor.prepareToPlay (sampleRate, options.blockSize);

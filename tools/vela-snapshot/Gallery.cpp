@@ -6,6 +6,8 @@
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
 
+using namespace vela::engine;
+
 namespace snapshot
 {
 namespace
