@@ -79,6 +79,23 @@ bool nestingWithin (const char* text, int numBytes, int limit)
     return true;
 }
 
+/** True when an element names an attribute twice, which well-formed XML never does. JUCE's
+    reader keeps both, and a value tree built from it takes the last while the first is what
+    other readers see, so such a state would not come back the same from a save. */
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName (i) == element.getAttributeName (j))
+                return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child))
+            return true;
+
+    return false;
+}
+
 /** "pedal_mix_mid" becomes "pedal_mix"; other identifiers stay. */
 void renameOldMidIdentifiers (juce::XmlElement& root)
 {
@@ -176,7 +193,7 @@ std::optional<Decoded> read (const void* data, int sizeInBytes)
         || ! nestingWithin (bytes + kHeaderSize, textLength, kMaxElementDepth))
         return {};
     const auto xml = juce::parseXML (textFrom (bytes + kHeaderSize, textLength));
-    if (xml == nullptr || ! xml->hasTagName (kRootTag))
+    if (xml == nullptr || ! xml->hasTagName (kRootTag) || repeatsAnAttribute (*xml))
         return {};
 
     renameOldMidIdentifiers (*xml);

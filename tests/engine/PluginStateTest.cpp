@@ -211,10 +211,12 @@ TEST_F (PluginStateTest, UnusableDataChangesNothing)
     endsInsideACharacter.setSize (endsInsideACharacter.getSize() - 1);
 
     const auto invalidUtf8InAQuotedValue = blobFor ("<HavoclineState selectedBand=\"0\"><PARAM id=\"line\xff\xff\xff\xff\xff");
+    const auto repeatedAttribute = blobFor (
+        "<HavoclineState><PARAM id=\"crossover_low\" value=\"4\" value=\"400\"/></HavoclineState>");
 
     for (const auto& bad : { truncatedHeader, wrongMagic, zeroLength, negativeLength, cutInHalf, blobFor ("not xml at all"),
                              blobFor ("<OtherPlugin><PARAM id=\"distortion_mix\" value=\"0\"/></OtherPlugin>"),
-                             endsInsideACharacter, invalidUtf8InAQuotedValue })
+                             endsInsideACharacter, invalidUtf8InAQuotedValue, repeatedAttribute })
     {
         restore (target, bad);
         EXPECT_EQ (stateOf (target), before);
