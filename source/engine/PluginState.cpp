@@ -79,6 +79,26 @@ bool nestingWithin (const char* text, int numBytes, int limit)
     return true;
 }
 
+/** True when the XML text holds no processing instruction after its optional leading
+    declaration; no state writer produces one. JUCE's reader skips a processing instruction as
+    white space and then, when text follows it, rolls back to before it and reads no further:
+    a crafted state would hang it for good. */
+bool holdsNoProcessingInstruction (const char* text, int numBytes)
+{
+    std::string_view xml (text, static_cast<size_t> (numBytes));
+    const auto start = xml.find_first_not_of (" \t\r\n");
+
+    if (start != std::string_view::npos && xml.compare (start, 5, "<?xml") == 0)
+    {
+        const auto declarationEnd = xml.find ("?>", start + 5);
+        if (declarationEnd == std::string_view::npos)
+            return false;
+        xml.remove_prefix (declarationEnd + 2);
+    }
+
+    return xml.find ("<?") == std::string_view::npos;
+}
+
 /** True when an element names an attribute twice, which well-formed XML never does. JUCE's
     reader keeps both, and a value tree built from it takes the last while the first is what
     other readers see, so such a state would not come back the same from a save. */
@@ -190,6 +210,7 @@ std::optional<Decoded> read (const void* data, int sizeInBytes)
     // The XML reader decodes UTF-8 without bounds: a stray lead byte would read past the text.
     const int textLength = juce::jmin (length, sizeInBytes - kHeaderSize);
     if (! juce::CharPointer_UTF8::isValidString (bytes + kHeaderSize, textLength)
+        || ! holdsNoProcessingInstruction (bytes + kHeaderSize, textLength)
         || ! nestingWithin (bytes + kHeaderSize, textLength, kMaxElementDepth))
         return {};
     const auto xml = juce::parseXML (textFrom (bytes + kHeaderSize, textLength));

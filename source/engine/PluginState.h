@@ -52,7 +52,8 @@ struct Decoded
     replacing its contents. */
 void write (juce::ValueTree parameterTree, const Extras& extras, juce::MemoryBlock& destination);
 
-/** Decodes a state blob. Empty for data that is too short, foreign, holds no XML document, or names an attribute twice.
+/** Decodes a state blob. Empty for data that is too short, foreign, holds no XML document, holds
+    a processing instruction after the declaration, or names an attribute twice.
     "_mid" identifiers of per-band parameters are renamed, states older than version 4 get their
     feedback modes reset to "Normal", and "PARAM" values that are not finite numbers are dropped. */
 std::optional<Decoded> read (const void* data, int sizeInBytes);

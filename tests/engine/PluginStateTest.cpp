@@ -211,12 +211,16 @@ TEST_F (PluginStateTest, UnusableDataChangesNothing)
     endsInsideACharacter.setSize (endsInsideACharacter.getSize() - 1);
 
     const auto invalidUtf8InAQuotedValue = blobFor ("<HavoclineState selectedBand=\"0\"><PARAM id=\"line\xff\xff\xff\xff\xff");
+    // JUCE's reader loops for good on text that follows a processing instruction.
+    const auto textAfterAProcessingInstruction = blobFor (
+        "<?xml version=\"1.0\"?><HavoclineState><PARAM id=\"distortion_mix\"><?x?>text</PARAM></HavoclineState>");
     const auto repeatedAttribute = blobFor (
         "<HavoclineState><PARAM id=\"crossover_low\" value=\"4\" value=\"400\"/></HavoclineState>");
 
-    for (const auto& bad : { truncatedHeader, wrongMagic, zeroLength, negativeLength, cutInHalf, blobFor ("not xml at all"),
-                             blobFor ("<OtherPlugin><PARAM id=\"distortion_mix\" value=\"0\"/></OtherPlugin>"),
-                             endsInsideACharacter, invalidUtf8InAQuotedValue, repeatedAttribute })
+    for (const auto& bad :
+         { truncatedHeader, wrongMagic, zeroLength, negativeLength, cutInHalf, blobFor ("not xml at all"),
+           blobFor ("<OtherPlugin><PARAM id=\"distortion_mix\" value=\"0\"/></OtherPlugin>"), endsInsideACharacter,
+           invalidUtf8InAQuotedValue, repeatedAttribute, textAfterAProcessingInstruction })
     {
         restore (target, bad);
         EXPECT_EQ (stateOf (target), before);
