@@ -1,6 +1,7 @@
 #include "ui/NeoLookAndFeel.h"
 
 #include "ui/ButtonPopAnimation.h"
+#include "ui/Fonts.h"
 
 namespace vela::ui
 {
@@ -55,7 +56,7 @@ juce::Font NeoLookAndFeel::neoFont (float height, bool bold) const
     if (fontProvider)
         return fontProvider (height, bold);
 
-    return juce::Font ("Helvetica Neue", "Bold", height);
+    return fonts::body (height, true);
 }
 
 void NeoLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool,

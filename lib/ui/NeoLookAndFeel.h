@@ -32,7 +32,7 @@ public:
     /** The animated press amount of @p button ("neoPopPress"), or 1 when it is held down. */
     static float pressAmount (const juce::Button& button);
 
-    /** The font provider's font when one is set, else bold "Helvetica Neue" at @p height. */
+    /** The font provider's font when one is set, else the bold interface face (fonts::body) at @p height. */
     juce::Font neoFont (float height, bool bold) const;
 
     //==============================================================================

@@ -39,7 +39,7 @@ public:
     /** Chip text colour (white until themed). */
     juce::Colour textColour { juce::Colours::white };
 
-    /** The chip font: bold "Helvetica Neue" at height 10. */
+    /** The chip font: the bold interface face at height 10. */
     static juce::Font chipFont();
 
     /** Binds to @p band's mode parameter of @p state (which must outlive the chips) and shows

@@ -197,13 +197,23 @@ TEST_F (NeoKit, IconButtonDrawsItsIconInTheInk)
     EXPECT_EQ (paintButton (button).getPixelAt (0, 0), juce::Colours::yellow.brighter (0.1f));
 }
 
-TEST_F (NeoKit, TitleFontUsesTheEmbeddedBaloo)
+TEST_F (NeoKit, FontsComeFromTheEmbeddedFaces)
 {
     const auto typeface = vela::ui::fonts::baloo2ExtraBold();
     ASSERT_NE (typeface, nullptr);
     EXPECT_EQ (typeface->getName(), "Baloo 2");
     EXPECT_FLOAT_EQ (vela::ui::fonts::title (30.0f).getHeight(), 30.0f);
-    EXPECT_EQ (vela::ui::fonts::body (10.0f, true).getTypefaceStyle(), "Bold");
-    EXPECT_EQ (vela::ui::fonts::body (10.0f, false).getTypefaceName(), "Helvetica Neue");
+
+    // The text face is the embedded Inter whatever the machine has installed; bold is its own file.
+    for (const bool bold : { false, true })
+    {
+        const auto font = vela::ui::fonts::body (11.0f, bold);
+        EXPECT_EQ (font.getTypefacePtr(), vela::ui::fonts::inter (bold));
+        EXPECT_EQ (font.getTypefaceName(), "Inter");
+        EXPECT_EQ (font.getTypefaceStyle(), bold ? "Bold" : "Regular");
+        EXPECT_FLOAT_EQ (font.getHeight(), 11.0f);
+    }
+    EXPECT_GT (vela::ui::fonts::body (11.0f, true).getStringWidthFloat ("DISTORTION"),
+               vela::ui::fonts::body (11.0f, false).getStringWidthFloat ("DISTORTION"));
 }
 } // namespace
