@@ -205,7 +205,8 @@ Band SpectrumAnalyzerComponent::bandAt (float x) const
 //==============================================================================
 void SpectrumAnalyzerComponent::mouseDown (const juce::MouseEvent& e)
 {
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     if (parameters == nullptr)
         return;
 
