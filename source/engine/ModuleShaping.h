@@ -2,8 +2,9 @@
 
 // The static shaping of the distortion modules: pure functions of a sample and the module's
 // settings. The sound engine runs them inside its chain, and the editor's transfer canvas draws
-// them, so the curve on screen is always the curve that is heard. Inline, on a float or on a stereo
-// lane vector alike.
+// them, so the curve on screen is always the curve that is heard. Always inlined, so that the
+// engine's loops compile as if the code were written into them; on a float or on a stereo lane
+// vector alike.
 
 #include "engine/FastMath.h"
 #include "engine/SampleLanes.h"
@@ -20,7 +21,7 @@ inline constexpr float kCrusherBypassBits = 16.0f;
 /** Bit crusher: @p s rounded (halves away from zero) to @p levels steps per unit, mixed with @p s by
     @p mix. @p step is 1 / @p levels (a product equals the quotient for whole bit depths). */
 template <typename Sample>
-inline Sample crushBits (Sample s, float bits, float levels, float step, float mix) noexcept
+[[gnu::always_inline]] inline Sample crushBits (Sample s, float bits, float levels, float step, float mix) noexcept
 {
     if (mix <= 0.0f || bits >= kCrusherBypassBits)
         return s;
@@ -29,7 +30,7 @@ inline Sample crushBits (Sample s, float bits, float levels, float step, float m
 }
 
 /** Whether the sample-rate reducer does anything (otherwise it passes the sample and keeps its state). */
-inline bool reducesSampleRate (float reduction, float mix) noexcept
+[[gnu::always_inline]] inline bool reducesSampleRate (float reduction, float mix) noexcept
 {
     return mix > 0.0f && reduction > 1.0f;
 }
@@ -37,7 +38,8 @@ inline bool reducesSampleRate (float reduction, float mix) noexcept
 /** Sample-rate reducer, for settings where reducesSampleRate holds: captures @p s into @p heldSample
     on every @p reduction-th call and mixes the held sample with @p s by @p mix. */
 template <typename Sample>
-inline Sample reduceSampleRate (Sample s, float reduction, float mix, Sample& holdCounter, Sample& heldSample) noexcept
+[[gnu::always_inline]] inline Sample reduceSampleRate (Sample s, float reduction, float mix, Sample& holdCounter,
+                                                       Sample& heldSample) noexcept
 {
     using lanes::select;
     using lanes::splat;
@@ -55,7 +57,7 @@ struct WavefoldGains
 };
 
 /** Positive symmetry adds gain to the positive half, negative symmetry to the negative half. */
-inline WavefoldGains wavefoldGains (float gain, float symmetry) noexcept
+[[gnu::always_inline]] inline WavefoldGains wavefoldGains (float gain, float symmetry) noexcept
 {
     const float boosted = gain * (std::abs (symmetry) + 1.0f);
     return { symmetry < 0.0f ? boosted : gain, symmetry > 0.0f ? boosted : gain };
@@ -67,7 +69,7 @@ inline constexpr float kLargestExactFold = 1073741824.0f;
 /** Wavefolder with a mix above 0: a triangle fold reflecting at +-1 of (@p sample - @p offset)
     times the half's gain, mixed with @p sample by @p mix. The offset shifts the fold's input only. */
 template <typename Sample>
-inline Sample wavefold (Sample sample, float offset, WavefoldGains gains, float mix) noexcept
+[[gnu::always_inline]] inline Sample wavefold (Sample sample, float offset, WavefoldGains gains, float mix) noexcept
 {
     using lanes::select;
     using lanes::splat;
@@ -92,7 +94,7 @@ inline Sample wavefold (Sample sample, float offset, WavefoldGains gains, float 
 
 /** The wavefolder module: @p sample unchanged when @p mix is 0 or below, else wavefold. */
 template <typename Sample>
-inline Sample applyWavefolder (Sample sample, float gain, float offset, float symmetry, float mix) noexcept
+[[gnu::always_inline]] inline Sample applyWavefolder (Sample sample, float gain, float offset, float symmetry, float mix) noexcept
 {
     return mix > 0.0f ? wavefold (sample, offset, wavefoldGains (gain, symmetry), mix) : sample;
 }
@@ -100,7 +102,7 @@ inline Sample applyWavefolder (Sample sample, float gain, float offset, float sy
 /** Clipper: a tanh stage when @p softClipDrive is above 1, then a hard stage when @p hardClipGain is
     above 1, each limited to -1..1, mixed with @p s by @p mix. Both at 1 pass @p s unchanged. */
 template <typename Sample>
-inline Sample clip (Sample s, float softClipDrive, float hardClipGain, float mix) noexcept
+[[gnu::always_inline]] inline Sample clip (Sample s, float softClipDrive, float hardClipGain, float mix) noexcept
 {
     const Sample one = lanes::splat<Sample> (1.0f);
     Sample clipped = s;
@@ -122,14 +124,14 @@ inline constexpr float kPedalClipLevel = 0.133f;
 
 /** The saturation branch's curve: an asymmetric tanh. */
 template <typename Sample>
-inline Sample pedalSaturate (Sample driven) noexcept
+[[gnu::always_inline]] inline Sample pedalSaturate (Sample driven) noexcept
 {
     return fastmath::tanh (driven + kPedalSaturationBias);
 }
 
 /** The clipping branch's curve: a hard clip at +-0.133, normalised to +-1. */
 template <typename Sample>
-inline Sample pedalClip (Sample driven) noexcept
+[[gnu::always_inline]] inline Sample pedalClip (Sample driven) noexcept
 {
     const Sample one = lanes::splat<Sample> (1.0f);
     return lanes::clamp (driven * (1.0f / kPedalClipLevel), -one, one);
