@@ -250,10 +250,11 @@ void HavoclineEditor::applyTheme (const HavoclineTheme& newTheme)
 //==============================================================================
 float HavoclineEditor::contentScale() const noexcept
 {
-    if (naturalWidth <= 0)
-        return 1.0f;
-
-    return juce::jmin (static_cast<float> (getHeight()) / kLogicalHeight, static_cast<float> (getWidth()) / naturalWidth);
+    const auto scale = naturalWidth > 0 ? juce::jmin (static_cast<float> (getHeight()) / kLogicalHeight,
+                                                      static_cast<float> (getWidth()) / static_cast<float> (naturalWidth))
+                                        : 0.0f;
+    // Before the window has a size the canvas stays unscaled (a zero scale has no inverse).
+    return scale > 0.0f ? scale : 1.0f;
 }
 
 void HavoclineEditor::resized()

@@ -51,6 +51,34 @@ void dragAlong (juce::Component& component, juce::Point<float> from, std::initia
     component.mouseUp (mouseAt (component, last, from, juce::ModifierKeys()));
 }
 
+/** A mouse held on a module panel's header strip and moved sideways, as the mouse source
+    reports it: every event is relative to the panel where it is at that moment. Positions are
+    x coordinates of the panel's parent (the editor's canvas). */
+class ModuleDrag
+{
+public:
+    ModuleDrag (juce::Component& panelToDrag, int parentX) : panel (panelToDrag), pressedAt (local (parentX))
+    {
+        lastX = parentX;
+        panel.mouseDown (mouseAt (panel, pressedAt, pressedAt));
+    }
+
+    void moveTo (int parentX)
+    {
+        lastX = parentX;
+        panel.mouseDrag (mouseAt (panel, local (parentX), pressedAt));
+    }
+
+    void release() { panel.mouseUp (mouseAt (panel, local (lastX), pressedAt, {})); }
+
+private:
+    juce::Point<float> local (int parentX) const { return { static_cast<float> (parentX - panel.getX()), 10.0f }; }
+
+    juce::Component& panel;
+    juce::Point<float> pressedAt;
+    int lastX = 0;
+};
+
 juce::KeyPress deleteKey()
 {
     return juce::KeyPress (juce::KeyPress::deleteKey);
@@ -97,11 +125,6 @@ protected:
         return { x, editor.getSpectrum().getHeight() * 0.5f };
     }
 
-    /** A point in the header strip of module @p module's panel, in the panel's coordinates. */
-    static juce::Point<float> onHeader (HavoclineEditor& editor, int module)
-    {
-        return { editor.getModuleGroup (module).getWidth() * 0.5f, 10.0f };
-    }
 };
 
 TEST_F (HavoclineEditorTest, OpensAtTheNaturalSizeWithThePanelsInTheirSlots)
@@ -240,16 +263,15 @@ TEST_F (HavoclineEditorTest, DraggingAModulePanelReordersTheBandAndTheSoundFollo
     auto editor = openEditor();
     ASSERT_EQ (editor->getDisplayOrder(), (std::array<int, 5> { 0, 1, 2, 3, 4 }));
 
-    // Drag the crusher (slot 0) by its header to the middle of slot 2.
+    // Drag the crusher (slot 0) by its header until its centre is over slot 2's centre.
     auto& crusher = editor->getModuleGroup (0);
-    const auto grab = onHeader (*editor, 0);
-    const auto slot2Centre = static_cast<float> (editor->slotPosition (2) + editor->getModuleGroup (2).getWidth() / 2);
-    const auto target = slot2Centre - static_cast<float> (crusher.getX()) + 24.0f;
-    crusher.mouseDown (mouseAt (crusher, grab, grab));
+    const auto grabX = crusher.getX() + crusher.getWidth() / 2;
+    const auto slot2Centre = editor->slotPosition (2) + editor->getModuleGroup (2).getWidth() / 2;
+    ModuleDrag drag (crusher, grabX);
     EXPECT_EQ (editor->getDragSlot(), 0);
-    for (float x = grab.x; x <= target; x += 10.0f)
-        crusher.mouseDrag (mouseAt (crusher, { x, grab.y }, grab));
-    crusher.mouseUp (mouseAt (crusher, { target, grab.y }, grab, {}));
+    for (int x = grabX; x <= slot2Centre; x += 10)
+        drag.moveTo (x);
+    drag.release();
 
     EXPECT_EQ (editor->getDragSlot(), -1);
     const std::array<int, 5> expected { 1, 2, 0, 3, 4 };
@@ -265,12 +287,14 @@ TEST_F (HavoclineEditorTest, DraggingAModulePanelReordersTheBandAndTheSoundFollo
     for (int p = 0; p < 5; ++p)
         EXPECT_EQ (editor->getModuleGroup (expected[static_cast<size_t> (p)]).getX(), editor->slotPosition (p));
 
-    // Heard: the render after the drop differs from before and matches the order set directly.
+    // Heard: the render after the drop differs from before and matches the same history with the
+    // order set directly.
     const auto after = renderSine (*processor);
     HavoclineProcessor reference;
     reference.parameters.replaceState (processor->parameters.copyState());
+    EXPECT_EQ (renderSine (reference), before);
     reference.requestOrder (Band::Mid, { 1, 2, 0, 3, 4 });
-    EXPECT_EQ (after, renderSine (reference));
+    EXPECT_EQ (renderSine (reference), after);
     EXPECT_NE (after, before);
 }
 
@@ -278,16 +302,16 @@ TEST_F (HavoclineEditorTest, ASmallDragNeverReordersAndADropBeyondTheRowLandsInT
 {
     auto editor = openEditor();
     auto& pedal = editor->getModuleGroup (4);
-    const auto grab = onHeader (*editor, 4);
+    const auto grabX = pedal.getX() + pedal.getWidth() / 2;
 
-    pedal.mouseDown (mouseAt (pedal, grab, grab));
-    pedal.mouseDrag (mouseAt (pedal, { grab.x - 20.0f, grab.y }, grab));
+    ModuleDrag drag (pedal, grabX);
+    drag.moveTo (grabX - 20);
     EXPECT_EQ (editor->getDisplayOrder()[4], 4);
 
     // Far to the right: the panel stays within the row and returns to the last slot.
-    pedal.mouseDrag (mouseAt (pedal, { grab.x + 2000.0f, grab.y }, grab));
+    drag.moveTo (grabX + 2000);
     EXPECT_LE (pedal.getRight(), 1276 + 80);
-    pedal.mouseUp (mouseAt (pedal, { grab.x + 2000.0f, grab.y }, grab, {}));
+    drag.release();
     for (int frame = 0; frame < 100 && editor->isTimerRunning(); ++frame)
         editor->timerCallback();
     EXPECT_EQ (editor->getDisplayOrder()[4], 4);
@@ -304,9 +328,9 @@ TEST_F (HavoclineEditorTest, RestoringAStateMidDragEndsTheDragAndShowsTheRestore
 
     auto editor = openEditor();
     auto& crusher = editor->getModuleGroup (0);
-    const auto grab = onHeader (*editor, 0);
-    crusher.mouseDown (mouseAt (crusher, grab, grab));
-    crusher.mouseDrag (mouseAt (crusher, { grab.x + 150.0f, grab.y }, grab));
+    const auto grabX = crusher.getX() + 20;
+    ModuleDrag drag (crusher, grabX);
+    drag.moveTo (grabX + 150);
     ASSERT_GE (editor->getDragSlot(), 0);
 
     processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
@@ -317,8 +341,8 @@ TEST_F (HavoclineEditorTest, RestoringAStateMidDragEndsTheDragAndShowsTheRestore
     EXPECT_EQ (editor->getDisplayOrder(), (std::array<int, 5> { 4, 3, 2, 1, 0 }));
 
     // The rest of the old drag changes nothing.
-    crusher.mouseDrag (mouseAt (crusher, { grab.x + 400.0f, grab.y }, grab));
-    crusher.mouseUp (mouseAt (crusher, { grab.x + 400.0f, grab.y }, grab, {}));
+    drag.moveTo (grabX + 400);
+    drag.release();
     EXPECT_EQ (processor->getRequestedOrder (Band::High), (vela::engine::ModuleOrder { 4, 3, 2, 1, 0 }));
     EXPECT_EQ (processor->getRequestedOrder (Band::Mid), (vela::engine::ModuleOrder { 0, 1, 2, 3, 4 }));
 }

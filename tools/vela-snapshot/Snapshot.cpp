@@ -175,7 +175,7 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
         HavoclineEditor editor (processor);
         editor.headerClock = [] { return 1000.0; };
         editor.getWordmark().chooseIndex = [] (int) { return 0; };
-        editor.getWordmark().repickNameFace();
+        editor.getWordmark().pickStartFace();
         editor.applyTheme (theme.theme);
         editor.setSize (width, juce::roundToInt (width * static_cast<double> (HavoclineEditor::kLogicalHeight)
                                                  / editor.getNaturalWidth()));
