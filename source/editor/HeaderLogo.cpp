@@ -23,11 +23,10 @@ void HeaderLogo::paint (juce::Graphics& g, juce::Colour accent, const juce::Colo
     {
         drawable = vela::ui::icons::make (kVelatoneLogoSvg, accent);
         drawableAccent = accent;
+        outline = drawable != nullptr ? drawable->getOutlineAsPath() : juce::Path();
+        const auto bounds = drawable != nullptr ? drawable->getDrawableBounds() : viewBox();
+        fit = juce::RectanglePlacement (kPlacement).getTransformToFit (bounds, area());
     }
-
-    const auto outline = drawable != nullptr ? drawable->getOutlineAsPath() : juce::Path();
-    const auto bounds = drawable != nullptr ? drawable->getDrawableBounds() : viewBox();
-    const auto fit = juce::RectanglePlacement (kPlacement).getTransformToFit (bounds, area());
 
     g.setGradientFill (fill);
     g.fillPath (outline, fit);

@@ -53,4 +53,6 @@ public:
 private:
     std::unique_ptr<juce::Drawable> drawable;
     juce::Colour drawableAccent;
+    juce::Path outline;
+    juce::AffineTransform fit;
 };

@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <vector>
 
