@@ -35,12 +35,9 @@ juce::String bandCaption (Band band)
 {
     switch (band)
     {
-        case Band::Low:
-            return "LOW";
-        case Band::High:
-            return "HIGH";
-        case Band::Mid:
-            break;
+        case Band::Low: return "LOW";
+        case Band::High: return "HIGH";
+        case Band::Mid: break;
     }
     return "MID";
 }
@@ -50,14 +47,10 @@ const char* feedbackTimeParameterFor (int mode)
 {
     switch (juce::jmax (0, mode))
     {
-        case 0:
-            return ParameterIDs::feedbackTime;
-        case 1:
-            return ParameterIDs::feedbackDivision;
-        case 2:
-            return ParameterIDs::feedbackNote;
-        default:
-            return ParameterIDs::feedbackHz;
+        case 0: return ParameterIDs::feedbackTime;
+        case 1: return ParameterIDs::feedbackDivision;
+        case 2: return ParameterIDs::feedbackNote;
+        default: return ParameterIDs::feedbackHz;
     }
 }
 
@@ -119,8 +112,8 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
     addAndMakeVisible (content);
 
     for (juce::Component* child : std::initializer_list<juce::Component*> {
-             &transferCanvas, &inputScope, &outputScope, gainKnobs[0].get(), gainKnobs[1].get(), gainKnobs[2].get(),
-             &spectrum, distortionGroup.get(), &feedbackChips })
+             &transferCanvas, &inputScope, &outputScope, gainKnobs[0].get(), gainKnobs[1].get(), gainKnobs[2].get(), &spectrum,
+             distortionGroup.get(), &feedbackChips })
         content.addAndMakeVisible (child);
     for (const auto module : kModuleStacking)
         content.addAndMakeVisible (*modulePanels[static_cast<size_t> (module)]);
@@ -142,8 +135,9 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
     spectrum.getSampleRate = [this] { return processor.getSampleRate(); };
     spectrum.onBandSelected = [this] (Band band) { selectBand (band); };
 
-    naturalWidth = kColumn * std::accumulate (modulePanels.begin(), modulePanels.end(), distortionGroup->getNumKnobs(),
-                                              [] (int sum, const auto& group) { return sum + group->getNumKnobs(); })
+    naturalWidth = kColumn
+                       * std::accumulate (modulePanels.begin(), modulePanels.end(), distortionGroup->getNumKnobs(),
+                                          [] (int sum, const auto& group) { return sum + group->getNumKnobs(); })
                    + 316;
 
     selectBand (static_cast<Band> (juce::jlimit (0, 2, processor.selectedBand.load())));
@@ -593,8 +587,8 @@ void HavoclineEditor::paintModuleShadows (juce::Graphics& g)
     if (dragSlot < 0)
         return;
 
-    const juce::Rectangle<int> target { slotPosition (dragSlot), kModuleTop,
-                                        moduleWidth (order[static_cast<size_t> (dragSlot)]), kModuleHeight };
+    const juce::Rectangle<int> target { slotPosition (dragSlot), kModuleTop, moduleWidth (order[static_cast<size_t> (dragSlot)]),
+                                        kModuleHeight };
     g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x26)));
     g.fillRect (target);
     g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x99)));

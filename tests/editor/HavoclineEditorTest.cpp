@@ -124,7 +124,6 @@ protected:
     {
         return { x, editor.getSpectrum().getHeight() * 0.5f };
     }
-
 };
 
 TEST_F (HavoclineEditorTest, OpensAtTheNaturalSizeWithThePanelsInTheirSlots)

@@ -169,7 +169,8 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
     namespace ParameterIDs = vela::engine::ParameterIDs;
 
     // Each picture gets a fresh processor and editor, so none depends on what another one did.
-    const auto shoot = [&] (const char* fileName, int width, const std::function<void (HavoclineProcessor&, HavoclineEditor&)>& pose)
+    const auto shoot =
+        [&] (const char* fileName, int width, const std::function<void (HavoclineProcessor&, HavoclineEditor&)>& pose)
     {
         HavoclineProcessor processor;
         HavoclineEditor editor (processor);
@@ -177,8 +178,8 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
         editor.getWordmark().chooseIndex = [] (int) { return 0; };
         editor.getWordmark().pickStartFace();
         editor.applyTheme (theme.theme);
-        editor.setSize (width, juce::roundToInt (width * static_cast<double> (HavoclineEditor::kLogicalHeight)
-                                                 / editor.getNaturalWidth()));
+        editor.setSize (
+            width, juce::roundToInt (width * static_cast<double> (HavoclineEditor::kLogicalHeight) / editor.getNaturalWidth()));
         if (pose)
             pose (processor, editor);
 
@@ -221,13 +222,12 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
                         const auto at = [&panel, grab] (juce::Point<float> position)
                         {
                             const auto now = juce::Time::getCurrentTime();
-                            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
-                                                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                                     juce::MouseInputSource::defaultPressure,
-                                                     juce::MouseInputSource::defaultOrientation,
-                                                     juce::MouseInputSource::defaultRotation,
-                                                     juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-                                                     &panel, &panel, now, grab, now, 1, false);
+                            return juce::MouseEvent (
+                                juce::Desktop::getInstance().getMainMouseSource(), position,
+                                juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                juce::MouseInputSource::defaultTiltY, &panel, &panel, now, grab, now, 1, false);
                         };
                         panel.mouseDown (at (grab));
                         panel.mouseDrag (at (grab.translated (70.0f, 0.0f)));
