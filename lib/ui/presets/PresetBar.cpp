@@ -32,6 +32,7 @@ constexpr float kAuthorFontHeight = 11.0f;
 constexpr float kNameContrast = 7.0f;
 constexpr float kPlaceholderAlpha = 0.6f;
 constexpr float kHoverBrightness = 0.1f;
+constexpr float kDisabledInk = 0.4f;
 
 int baseEntryOf (int id)
 {
@@ -163,6 +164,7 @@ void PresetBar::updateArrows()
     const auto count = list.size();
     previous.setEnabled (index ? *index >= 1 : count >= 1);
     next.setEnabled (index ? *index + 1 < count : count >= 1);
+    repushWidgetColours();
 }
 
 void PresetBar::requestSave()
@@ -191,10 +193,16 @@ juce::Colour PresetBar::col (int id) const
 
 void PresetBar::repushWidgetColours()
 {
+    const auto background = col (backgroundColourId);
+    const auto ink = col (textColourId);
+
     for (auto* button : { &previous, &next, &save })
     {
-        button->setColour (juce::TextButton::buttonColourId, col (backgroundColourId));
-        button->setColour (juce::TextButton::textColourOffId, col (textColourId));
+        button->setColour (juce::TextButton::buttonColourId, background);
+        // Icons are drawn opaque whatever the ink's alpha, so a disabled arrow gets its faded
+        // ink as an opaque colour.
+        button->setColour (juce::TextButton::textColourOffId,
+                           button->isEnabled() ? ink : background.interpolatedWith (ink, kDisabledInk));
     }
 
     repaint();

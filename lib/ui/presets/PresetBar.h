@@ -81,7 +81,8 @@ public:
     /** Colour @p id: own colour, look and feel colour, base palette entry, built-in default. */
     juce::Colour col (int id) const;
 
-    /** Pushes background and text colours into the three buttons and repaints. */
+    /** Pushes background and text colours into the three buttons (a disabled arrow's ink faded
+        towards the background) and repaints. */
     void repushWidgetColours();
 
     /** The buttons, for the owner's tests and layout checks. */

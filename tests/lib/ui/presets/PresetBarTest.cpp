@@ -295,8 +295,11 @@ TEST_F (PresetBarTest, ColourComesFromBarThenLookAndFeelThenBasePaletteThenDefau
     EXPECT_EQ (presetBar.col (0x6BC40099), juce::Colour (0xFF120716)) << "unknown ids fall back to entry 0";
 
     presetBar.setColour (PresetBar::textColourId, juce::Colours::cyan);
-    EXPECT_EQ (presetBar.nextButton().findColour (juce::TextButton::textColourOffId), juce::Colours::cyan)
+    EXPECT_EQ (presetBar.saveButton().findColour (juce::TextButton::textColourOffId), juce::Colours::cyan)
         << "pushed into the buttons";
+    ASSERT_FALSE (presetBar.nextButton().isEnabled()); // an empty library
+    EXPECT_NE (presetBar.nextButton().findColour (juce::TextButton::textColourOffId), juce::Colours::cyan)
+        << "a disabled arrow fades";
 }
 
 TEST_F (PresetBarTest, ShowsTheLoadedNameAndItsAuthorInTheNameCell)
