@@ -2,6 +2,7 @@
 
 #include "engine/BandStage.h"
 #include "editor/HavoclineTheme.h"
+#include "engine/HavoclinePresetHost.h"
 #include "engine/Parameters.h"
 #include "engine/PrefsIgnoredVersionStore.h"
 #include "engine/SharedPresets.h"
@@ -74,6 +75,10 @@ public:
     /** The process's one preset library, shared by every processor; the last processor to go
         destroys it, stopping and joining a running scan. Message thread. */
     juce::SharedResourcePointer<havocline::SharedPresets> sharedPresets;
+
+    /** The plug-in's side of the preset interface, handed to the preset bar and browser with the
+        shared library. Lives as long as the processor. Message thread. */
+    havocline::HavoclinePresetHost presetHost { *this };
 
     /** The colour theme the editor applied last (defaults until then). Written by the editor;
         nothing in the processor reads it. Message thread. */

@@ -1,0 +1,336 @@
+#include "ui/presets/PresetBar.h"
+
+#include "ui/Contrast.h"
+#include "ui/Fonts.h"
+#include "ui/presets/BasePalette.h"
+#include "ui/presets/JuceFileSystem.h"
+
+#include <cmath>
+
+namespace vela::ui::presets
+{
+
+namespace
+{
+constexpr const char* kPreviousIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="currentColor" )"
+    R"(stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="m15 18-6-6 6-6"/></svg>)";
+constexpr const char* kNextIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="currentColor" )"
+    R"(stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="m9 18 6-6-6-6"/></svg>)";
+constexpr const char* kSaveIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="currentColor" )"
+    R"(stroke-width="2" stroke-linecap="round" stroke-linejoin="round">)"
+    R"(<path d="M15.2 3a2 2 0 0 1 1.4.6l3.8 3.8a2 2 0 0 1 .6 1.4V19a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2z"/>)"
+    R"(<path d="M17 21v-7a1 1 0 0 0-1-1H8a1 1 0 0 0-1 1v7"/><path d="M7 3v4a1 1 0 0 0 1 1h7"/></svg>)";
+
+constexpr float kIconPadding = 16.0f;
+constexpr int kButtonWidth = 30;
+constexpr int kTextMargin = 10;
+constexpr float kNameFontHeight = 13.0f;
+constexpr float kAuthorFontHeight = 11.0f;
+constexpr float kNameContrast = 7.0f;
+constexpr float kPlaceholderAlpha = 0.6f;
+constexpr float kHoverBrightness = 0.1f;
+constexpr float kDisabledInk = 0.4f;
+
+int baseEntryOf (int id)
+{
+    switch (id)
+    {
+        case PresetBar::outlineColourId:
+        case PresetBar::textColourId: return 4;
+        case PresetBar::dividerColourId: return 9;
+        case PresetBar::secondaryTextColourId: return 8;
+        default: return 0;
+    }
+}
+
+juce::String textOf (const std::string& utf8)
+{
+    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
+}
+} // namespace
+
+PresetBar::PresetBar (vela::db::PresetLibrary& library, PresetHost& host, PresetBarCopy copy)
+    : presetLibrary (library),
+      presetHost (host),
+      text (std::move (copy)),
+      previous ("Previous preset", kPreviousIcon, false, kIconPadding),
+      next ("Next preset", kNextIcon, false, kIconPadding),
+      save ("Save preset", kSaveIcon, false, kIconPadding)
+{
+    previous.onClick = [this] { step (-1); };
+    next.onClick = [this] { step (+1); };
+    save.onClick = [this] { requestSave(); };
+
+    for (auto* button : { &previous, &next, &save })
+        addAndMakeVisible (*button);
+}
+
+PresetBar::~PresetBar() = default;
+
+void PresetBar::setLoaded (const vela::db::PresetRow& row)
+{
+    loaded = row;
+    updateArrows();
+    repaint();
+}
+
+void PresetBar::refreshIfNeeded()
+{
+    const auto revision = presetLibrary.revision();
+
+    if (hasList && revision == listRevision)
+        return;
+
+    vela::db::PresetQuery query;
+    query.limit = kListLimit;
+    list = presetLibrary.search (query);
+    listRevision = revision;
+    hasList = true;
+
+    if (loaded)
+    {
+        for (const auto& row : list)
+        {
+            if (row.path == loaded->path)
+            {
+                loaded = row; // a rename, new author or new tags show at once
+                break;
+            }
+        }
+    }
+
+    updateArrows();
+    repaint();
+}
+
+void PresetBar::step (int delta)
+{
+    refreshIfNeeded();
+
+    if (list.empty())
+        return;
+
+    std::size_t target = 0;
+
+    if (const auto index = indexOfLoaded())
+    {
+        const auto wanted = static_cast<std::int64_t> (*index) + delta;
+        if (wanted < 0 || wanted >= static_cast<std::int64_t> (list.size()))
+            return; // stepping does not wrap around
+
+        target = static_cast<std::size_t> (wanted);
+    }
+    else
+    {
+        target = delta > 0 ? 0 : list.size() - 1;
+    }
+
+    const auto row = list[target];
+
+    // The file is read on the message thread: an index entry larger than any preset is not read.
+    if (row.sizeBytes > static_cast<std::int64_t> (JuceFileSystem::kMaxFileBytes))
+        return;
+
+    const auto result = presetLibrary.load (row.path);
+
+    if (! result.success)
+        return; // the bar shows no error; nothing changes
+
+    presetHost.applyState (result.document.data);
+    presetHost.presetLoaded (result.document.meta.name);
+    setLoaded (row);
+
+    if (onPresetLoaded)
+        onPresetLoaded (row);
+}
+
+std::optional<std::size_t> PresetBar::indexOfLoaded() const
+{
+    const std::string& path = loaded ? loaded->path : std::string();
+
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].path == path)
+            return i;
+
+    return std::nullopt;
+}
+
+void PresetBar::updateArrows()
+{
+    const auto index = indexOfLoaded();
+    const auto count = list.size();
+    previous.setEnabled (index ? *index >= 1 : count >= 1);
+    next.setEnabled (index ? *index + 1 < count : count >= 1);
+    repushWidgetColours();
+}
+
+void PresetBar::requestSave()
+{
+    if (onSaveRequested)
+        onSaveRequested (loaded);
+}
+
+juce::Rectangle<int> PresetBar::cellArea() const
+{
+    auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
+    const auto insets = methods != nullptr ? methods->getPresetBarFrameInsets (const_cast<PresetBar&> (*this))
+                                           : juce::BorderSize<int>();
+    return { insets.getLeft(), insets.getTop(), getWidth() - insets.getLeftAndRight(), getHeight() - insets.getTopAndBottom() };
+}
+
+int PresetBar::nameCellWidth() const
+{
+    return juce::jmax (0, juce::jmax (0, cellArea().getWidth() - kButtonWidth) - 2 * kButtonWidth);
+}
+
+juce::Colour PresetBar::col (int id) const
+{
+    return resolvePaletteColour (*this, id, baseEntryOf (id));
+}
+
+void PresetBar::repushWidgetColours()
+{
+    const auto background = col (backgroundColourId);
+    const auto ink = col (textColourId);
+
+    for (auto* button : { &previous, &next, &save })
+    {
+        button->setColour (juce::TextButton::buttonColourId, background);
+        // Icons are drawn opaque whatever the ink's alpha, so a disabled arrow gets its faded
+        // ink as an opaque colour.
+        button->setColour (juce::TextButton::textColourOffId,
+                           button->isEnabled() ? ink : background.interpolatedWith (ink, kDisabledInk));
+    }
+
+    repaint();
+}
+
+void PresetBar::resized()
+{
+    const auto cell = cellArea();
+    const int x = cell.getX(), y = cell.getY(), w = cell.getWidth(), h = cell.getHeight();
+    const int p = juce::jmin (w, kButtonWidth);
+    const int s = juce::jmin (w - p, kButtonWidth);
+    const int n = juce::jmin (w - p - s, kButtonWidth);
+    previous.setBounds (x, y, p, h);
+    save.setBounds (x + w - s, y, s, h);
+    next.setBounds (x + w - s - n, y, n, h);
+}
+
+void PresetBar::paint (juce::Graphics& g)
+{
+    const auto cell = cellArea();
+    const auto background = col (backgroundColourId);
+    const auto nameCell = juce::Rectangle<int> (cell.getX() + kButtonWidth, cell.getY(), nameCellWidth(), cell.getHeight());
+
+    g.setColour (background);
+    g.fillRect (cell);
+
+    if (isMouseOver() && nameCell.contains (getMouseXYRelative()))
+    {
+        g.setColour (background.brighter (kHoverBrightness));
+        g.fillRect (nameCell);
+    }
+
+    const float textX = static_cast<float> (nameCell.getX() + kTextMargin);
+    const float textWidth = static_cast<float> (juce::jmax (0, nameCell.getWidth() - 2 * kTextMargin));
+    const auto nameFont = vela::ui::fonts::body (kNameFontHeight, true);
+    const auto authorFont = vela::ui::fonts::body (kAuthorFontHeight, false);
+
+    const bool hasName = loaded && ! loaded->name.empty();
+    const auto name = hasName ? textOf (loaded->name) : text.emptyLabel;
+    const bool showAuthor = loaded && ! loaded->author.empty() && name.isNotEmpty();
+    const auto author = showAuthor ? "by " + textOf (loaded->author) : juce::String();
+
+    const float spaceWidth = authorFont.getStringWidthFloat (" ");
+    const float authorWidth = std::ceil (authorFont.getStringWidthFloat (author));
+    const float nameSpace = showAuthor ? textWidth - spaceWidth - authorWidth : textWidth;
+    const float nameWidth = juce::jlimit (0.0f, textWidth,
+                                          juce::jmin (std::ceil (nameFont.getStringWidthFloat (name)), nameSpace));
+
+    auto nameColour = vela::ui::ensureContrast (col (textColourId), background, kNameContrast);
+    if (! hasName)
+        nameColour = nameColour.withMultipliedAlpha (kPlaceholderAlpha);
+
+    const float y = static_cast<float> (cell.getY());
+    const float h = static_cast<float> (cell.getHeight());
+    g.setColour (nameColour);
+    g.setFont (nameFont);
+    g.drawText (name, juce::Rectangle<float> (textX, y, nameWidth, h), juce::Justification::centredLeft, true);
+
+    if (showAuthor)
+    {
+        const float gap = juce::jmin (spaceWidth, textWidth - nameWidth);
+        g.setColour (col (secondaryTextColourId));
+        g.setFont (authorFont);
+        g.drawText (author,
+                    juce::Rectangle<float> (textX + nameWidth + gap, y, juce::jmax (0.0f, textWidth - nameWidth - gap), h),
+                    juce::Justification::centredLeft, true);
+    }
+}
+
+void PresetBar::paintOverChildren (juce::Graphics& g)
+{
+    const auto cell = cellArea();
+    const int nameWidth = nameCellWidth();
+
+    g.setColour (col (dividerColourId));
+    for (const int x :
+         { cell.getX() + kButtonWidth, cell.getX() + kButtonWidth + nameWidth, cell.getX() + 2 * kButtonWidth + nameWidth })
+        g.fillRect (x, cell.getY(), 1, cell.getHeight());
+
+    if (auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
+    {
+        methods->drawPresetBarFrame (g, *this, cell);
+    }
+    else
+    {
+        g.setColour (col (outlineColourId));
+        g.drawRect (cell, 1);
+    }
+}
+
+void PresetBar::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.originalComponent != this)
+        return;
+
+    const auto cell = cellArea();
+    const auto nameCell = juce::Rectangle<int> (cell.getX() + kButtonWidth, cell.getY(), nameCellWidth(), cell.getHeight());
+
+    if (nameCell.contains (event.getPosition()) && onOpenBrowser)
+        onOpenBrowser();
+}
+
+void PresetBar::mouseMove (const juce::MouseEvent&)
+{
+    repaint();
+}
+void PresetBar::mouseEnter (const juce::MouseEvent&)
+{
+    repaint();
+}
+void PresetBar::mouseExit (const juce::MouseEvent&)
+{
+    repaint();
+}
+void PresetBar::colourChanged()
+{
+    repushWidgetColours();
+}
+void PresetBar::parentHierarchyChanged()
+{
+    repushWidgetColours();
+}
+
+void PresetBar::lookAndFeelChanged()
+{
+    repushWidgetColours();
+    resized();
+    repaint();
+}
+
+} // namespace vela::ui::presets

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "db/PresetLibrary.h"
+#include "ui/IconButton.h"
+#include "ui/presets/PresetHost.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vela::ui::presets
+{
+
+/** The preset bar's user-visible text. */
+struct PresetBarCopy
+{
+    juce::String emptyLabel; ///< shown in the name cell while no preset is loaded ("PRESETS")
+};
+
+/** The compact preset strip of the editor's header: previous arrow, name cell (loaded preset's
+    name and author; a click asks for the browser), next arrow and save button. The arrows step
+    through the library in the store's order, without wrapping, and load the neighbour at once
+    through the host. It owns no timer: its owner calls refreshIfNeeded from its periodic tick.
+    The library and the host must outlive it. Message thread only. */
+class PresetBar : public juce::Component
+{
+public:
+    enum ColourIds
+    {
+        backgroundColourId = 0x6BC40000,    ///< cell fill, button background (base entry 0)
+        outlineColourId = 0x6BC40001,       ///< frame outline (base entry 4)
+        dividerColourId = 0x6BC40002,       ///< the three vertical dividers (base entry 9)
+        textColourId = 0x6BC40003,          ///< preset name, button icons (base entry 4)
+        secondaryTextColourId = 0x6BC40004, ///< the author text (base entry 8)
+    };
+
+    /** Optional look-and-feel hooks for the bar's frame. */
+    struct LookAndFeelMethods
+    {
+        virtual ~LookAndFeelMethods() = default;
+        /** The room the frame takes outside the cell area. */
+        virtual juce::BorderSize<int> getPresetBarFrameInsets (PresetBar&) = 0;
+        /** Draws the frame around @p cellArea. */
+        virtual void drawPresetBarFrame (juce::Graphics&, PresetBar&, juce::Rectangle<int> cellArea) = 0;
+    };
+
+    /** The step list's size limit. */
+    static constexpr int kListLimit = 500;
+
+    PresetBar (vela::db::PresetLibrary& library, PresetHost& host, PresetBarCopy copy);
+    ~PresetBar() override;
+
+    /** Called when the name cell is clicked. */
+    std::function<void()> onOpenBrowser;
+    /** Called by the save button with the loaded preset, or nothing when none is loaded. */
+    std::function<void (std::optional<vela::db::PresetRow>)> onSaveRequested;
+    /** Called after the bar loaded a preset by stepping. */
+    std::function<void (const vela::db::PresetRow&)> onPresetLoaded;
+
+    /** Shows @p row as loaded (a load made elsewhere) and re-enables the arrows for it. */
+    void setLoaded (const vela::db::PresetRow& row);
+
+    /** The preset shown as loaded. */
+    const std::optional<vela::db::PresetRow>& loadedPreset() const noexcept { return loaded; }
+
+    /** Refetches the step list when the library's revision moved (or on the first call). */
+    void refreshIfNeeded();
+
+    /** Loads the previous (-1) or next (+1) preset of the list; nothing at either end. */
+    void step (int delta);
+
+    /** The bounds less the look and feel's frame insets. */
+    juce::Rectangle<int> cellArea() const;
+
+    /** The width of the name cell between the previous and next arrows. */
+    int nameCellWidth() const;
+
+    /** Colour @p id: own colour, look and feel colour, base palette entry, built-in default. */
+    juce::Colour col (int id) const;
+
+    /** Pushes background and text colours into the three buttons (a disabled arrow's ink faded
+        towards the background) and repaints. */
+    void repushWidgetColours();
+
+    /** The buttons, for the owner's tests and layout checks. */
+    juce::Button& previousButton() noexcept { return previous; }
+    juce::Button& nextButton() noexcept { return next; }
+    juce::Button& saveButton() noexcept { return save; }
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void colourChanged() override;
+    void parentHierarchyChanged() override;
+    void lookAndFeelChanged() override;
+
+private:
+    void updateArrows();
+    void requestSave();
+    std::optional<std::size_t> indexOfLoaded() const;
+
+    vela::db::PresetLibrary& presetLibrary;
+    PresetHost& presetHost;
+    const PresetBarCopy text;
+    std::optional<vela::db::PresetRow> loaded;
+    std::vector<vela::db::PresetRow> list;
+    std::uint64_t listRevision = 0;
+    bool hasList = false;
+    vela::ui::IconButton previous, next, save;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
+};
+
+} // namespace vela::ui::presets

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/presets/PresetHost.h"
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <vector>
+
+class HavoclineProcessor;
+
+namespace havocline
+{
+
+/** The plug-in's side of the preset interface: a preset's payload is exactly the processor's state
+    blob, and the preset author is remembered in the settings file under "presetAuthor". A member
+    of HavoclineProcessor, living as long as it. Message thread. */
+class HavoclinePresetHost final : public vela::ui::presets::PresetHost
+{
+public:
+    /** When not empty, the settings file used instead of SettingsIO::settingsFile() (tests).
+        Message thread. */
+    static inline juce::File settingsFileOverride;
+
+    explicit HavoclinePresetHost (HavoclineProcessor& owner);
+
+    /** The processor's state as a host project would save it. */
+    std::vector<unsigned char> captureState() override;
+    /** Hands the bytes unchanged to the processor's state restore, as a host project would. */
+    void applyState (vela::db::ByteSpan state) override;
+    /** "vela-distortion". */
+    std::string productSlug() const override;
+    /** The plug-in's version, "2026.09.170". */
+    std::string pluginVersion() const override;
+    /** The settings file's "presetAuthor" as text; empty when the file or the key is missing. */
+    std::string defaultAuthor() const override;
+    /** Stores @p name in loadedName. */
+    void presetLoaded (const std::string& name) override;
+    /** Writes "presetAuthor" into the settings file, keeping every other key; a failed write
+        is not reported (the author is then not remembered). */
+    void authorUsed (const std::string& author) override;
+
+    /** The preset loaded last: its name, author and file path; empty at start. Kept in memory
+        only (not in the state blob). The editor writes all three after a load and reads
+        loadedPath to find the preset again when its window reopens. */
+    std::string loadedName;
+    std::string loadedAuthor;
+    std::string loadedPath;
+
+private:
+    juce::File settingsFile() const;
+
+    HavoclineProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HavoclinePresetHost)
+};
+
+} // namespace havocline

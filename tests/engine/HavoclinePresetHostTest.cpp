@@ -1,0 +1,120 @@
+#include "editor/SettingsIO.h"
+#include "engine/HavoclinePresetHost.h"
+#include "engine/HavoclineProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using havocline::HavoclinePresetHost;
+using havocline::SettingsIO;
+using namespace vela::engine;
+
+namespace
+{
+// A processor whose preset host reads and writes a settings file in a scratch folder.
+class PresetHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { HavoclinePresetHost::settingsFileOverride = folder.getChildFile ("product/settings.json"); }
+
+    void TearDown() override
+    {
+        HavoclinePresetHost::settingsFileOverride = juce::File();
+        folder.deleteRecursively();
+    }
+
+    std::vector<float> parameterValues()
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-preset-host", {}, false);
+    HavoclineProcessor processor;
+    HavoclinePresetHost& host = processor.presetHost;
+};
+} // namespace
+
+TEST_F (PresetHostTest, AppliedCaptureRestoresEveryParameterAndModuleOrder)
+{
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        // A value off the default on each parameter's own grid (switches and choices snap).
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        ASSERT_NE (parameter, nullptr);
+        const auto plain = parameter->convertFrom0to1 (std::fmod (0.137f * static_cast<float> (i + 1), 1.0f));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+    processor.requestOrder (Band::Low, { 4, 3, 2, 1, 0 });
+    processor.requestOrder (Band::High, { 1, 0, 3, 2, 4 });
+    const auto wanted = parameterValues();
+
+    const auto captured = host.captureState();
+    ASSERT_FALSE (captured.empty());
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    EXPECT_EQ (captured, std::vector<unsigned char> (block.begin(), block.end())) << "the payload is the host's state blob";
+
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    for (auto band : kAllBands)
+        processor.requestOrder (band, kDefaultModuleOrder);
+
+    host.applyState (captured);
+
+    EXPECT_EQ (parameterValues(), wanted);
+    EXPECT_EQ (processor.getRequestedOrder (Band::Low), (ModuleOrder { 4, 3, 2, 1, 0 }));
+    EXPECT_EQ (processor.getRequestedOrder (Band::Mid), kDefaultModuleOrder);
+    EXPECT_EQ (processor.getRequestedOrder (Band::High), (ModuleOrder { 1, 0, 3, 2, 4 }));
+}
+
+TEST_F (PresetHostTest, ProductAndVersionOfNewPresetFiles)
+{
+    EXPECT_EQ (host.productSlug(), "vela-distortion");
+    EXPECT_EQ (host.pluginVersion(), "2026.09.170");
+}
+
+TEST_F (PresetHostTest, AuthorIsRememberedInTheSettingsFileBesideItsOtherKeys)
+{
+    EXPECT_EQ (host.defaultAuthor(), "") << "no settings file yet";
+
+    const auto file = HavoclinePresetHost::settingsFileOverride;
+    ASSERT_TRUE (SettingsIO::writeKeysTo (file, { { "editorWidth", 1234 }, { "theme", "PAPER" } }));
+
+    host.authorUsed ("Ada Lovelace");
+    EXPECT_EQ (host.defaultAuthor(), "Ada Lovelace");
+
+    // Another instance (the plug-in loaded again) reads the same author.
+    HavoclineProcessor again;
+    EXPECT_EQ (again.presetHost.defaultAuthor(), "Ada Lovelace");
+
+    const auto root = SettingsIO::readRootFrom (file);
+    EXPECT_EQ (static_cast<int> (root["editorWidth"]), 1234);
+    EXPECT_EQ (root["theme"].toString(), "PAPER");
+
+    host.authorUsed ("");
+    EXPECT_EQ (host.defaultAuthor(), "");
+    EXPECT_TRUE (SettingsIO::readRootFrom (file).getDynamicObject()->hasProperty ("presetAuthor"));
+
+    ASSERT_TRUE (SettingsIO::writeKeysTo (file, { { "presetAuthor", 42 } }));
+    EXPECT_EQ (host.defaultAuthor(), "42") << "a value that is not text reads as its text form";
+}
+
+TEST_F (PresetHostTest, SecondLoadLeavesItsNameAsTheLoadedName)
+{
+    EXPECT_EQ (host.loadedName, "");
+    EXPECT_EQ (host.loadedAuthor, "");
+    EXPECT_EQ (host.loadedPath, "");
+
+    host.presetLoaded ("First");
+    host.presetLoaded ("Second");
+
+    EXPECT_EQ (host.loadedName, "Second");
+    EXPECT_EQ (host.loadedAuthor, "") << "the editor sets author and path";
+}
