@@ -3,7 +3,8 @@
 #   make test       Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, then ctest
 #   make tsan       ThreadSanitizer build of the tests that run threads, then ctest
 #   make fuzz       every fuzzer for FUZZ_SECONDS (default 60) each, growing the corpus kept in the repository
-#   make bench      Release build of the benchmarks, then run them
+#   make bench      Release build of the benchmarks and the standalone app, then run them and
+#                   measure the idle editor's CPU use under Xvfb
 #   make format     apply .clang-format to every C++ source file
 #   make uninstall  remove what make install put in place
 
@@ -45,8 +46,9 @@ fuzz: deps
 
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF
-	cmake --build $(RELEASE_DIR) --target vela_benchmarks
+	cmake --build $(RELEASE_DIR) --target vela_benchmarks VelaDistortion_Standalone
 	scripts/run-benchmarks.sh $(RELEASE_DIR)
+	bench/editor/idle-cpu.sh $(RELEASE_DIR)
 
 format:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i

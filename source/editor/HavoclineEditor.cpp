@@ -20,6 +20,8 @@ constexpr int kModuleTop = 194;
 constexpr int kModuleHeight = 180;
 constexpr int kShadowOffset = 4;
 constexpr int kHeaderMargin = 32;
+/** The logo and the wordmark in the header, in logical coordinates. */
+const juce::Rectangle<int> kArtworkArea { 32, 26, 203, 48 };
 constexpr int kSlideIntervalMs = 16;
 /** The pointer must move this far from the last reorder before the order is evaluated again. */
 constexpr int kReorderDistance = 23;
@@ -103,7 +105,7 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
 
     settingsButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-    wordmark.onRepaint = [this] { repaint(); };
+    wordmark.onRepaint = [this] { repaintHeaderArtwork(); };
     glowTimer.onTick = [this] { repaintHeaderArtwork(); };
     glowTimer.startTimer (33);
 
@@ -494,7 +496,7 @@ void HavoclineEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 void HavoclineEditor::repaintHeaderArtwork()
 {
     const auto scale = contentScale();
-    const auto area = juce::Rectangle<float> (32.0f, 26.0f, 203.0f, 48.0f) * scale;
+    const auto area = kArtworkArea.toFloat() * scale;
     repaint (area.expanded (2.0f).getSmallestIntegerContainer());
 }
 
@@ -519,7 +521,13 @@ void HavoclineEditor::paintHeader (juce::Graphics& g)
 
     const auto gradient = HeaderLogo::gradient (ThemeInks::of (theme), HeaderLogo::phaseAt (headerClock()));
     logo.paint (g, theme.accent, gradient);
-    wordmark.paint (g, gradient, theme.accent, theme.accentDist, logo.wordBaseline());
+    {
+        // The glitch shifts slices of the word sideways; they stay within the artwork's columns,
+        // the area repaintHeaderArtwork() refreshes (the word at rest ends left of its edge).
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (juce::Rectangle<int> (kArtworkArea.getX(), 0, kArtworkArea.getWidth(), kLogicalHeight));
+        wordmark.paint (g, gradient, theme.accent, theme.accentDist, logo.wordBaseline());
+    }
 
     g.setColour (juce::Colours::black);
     g.drawRect (panel, 1);

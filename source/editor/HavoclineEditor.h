@@ -92,6 +92,10 @@ public:
     NeoIconButton& getSettingsButton() noexcept { return settingsButton; }
     Wordmark& getWordmark() noexcept { return wordmark; }
 
+    /** The 33 ms timer that moves the logo and wordmark gradient on and repaints them (tests call
+        its timerCallback() as a tick). */
+    juce::Timer& getHeaderTimer() noexcept { return glowTimer; }
+
     /** The clock of the logo and wordmark gradient, in milliseconds (the high-resolution counter
         until replaced; snapshots pin it). */
     std::function<double()> headerClock { [] { return juce::Time::getMillisecondCounterHiRes(); } };

@@ -235,8 +235,8 @@ std::array<float, TransferFunctionCanvas::kNumPoints> TransferFunctionCanvas::co
                         // Only the pedal's two static curves: its filters and slew limit are left out.
                         const float saturated = shaping::pedalSaturate (saturationGain * v);
                         const float clipped = shaping::pedalClip (opAmpGain * v);
-                        const float effect = (1.0f - s.pedalBlend) * clipped + s.pedalBlend * saturated;
-                        v = blend (v, (1.0f - s.pedalMix) * v + s.pedalMix * effect, level);
+                        const float pedalEffect = (1.0f - s.pedalBlend) * clipped + s.pedalBlend * saturated;
+                        v = blend (v, (1.0f - s.pedalMix) * v + s.pedalMix * pedalEffect, level);
                     }
                     break;
             }
