@@ -2,6 +2,7 @@
 // own while its editor lives in a real desktop window, is resized and closed again. Runs under a
 // virtual X display; the keyboard and mouse test drives that display through xdotool.
 
+#include "DesktopDriver.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 namespace
 {
 using namespace hosted;
+using namespace desktop;
 
 /** The editor window's natural size in logical pixels; it resizes from half to three times that. */
 constexpr int kNaturalWidth = 1276;
@@ -52,26 +54,6 @@ private:
 };
 
 [[maybe_unused]] auto* const x11Host = ::testing::AddGlobalTestEnvironment (new X11Host);
-
-/** Pumps the message loop (the hosted editor's timers and repaints run on it) until @p condition
-    holds or @p timeoutMs has passed; returns whether it holds. */
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return condition();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
-/** Lets the message loop run for @p milliseconds, so that timers and repaints really happen. */
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 
 /** Runs every message posted so far. */
 bool drainMessageQueue()
@@ -229,36 +211,6 @@ bool isFullEditor (juce::Rectangle<int> naturalSize)
     return naturalSize.getWidth() == kNaturalWidth && naturalSize.getHeight() == kNaturalHeight;
 }
 
-/** Runs xdotool (named by VELA_XDOTOOL) with @p arguments, keeping the message loop running so the
-    windows it drives see its events; false (with a test failure) when it fails. */
-bool runXdotool (const juce::StringArray& arguments)
-{
-    const auto* xdotool = std::getenv ("VELA_XDOTOOL");
-    if (xdotool == nullptr || ! juce::File (xdotool).existsAsFile())
-    {
-        ADD_FAILURE() << "VELA_XDOTOOL does not name xdotool; scripts/install-deps.sh installs it";
-        return false;
-    }
-    juce::StringArray command { xdotool };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    if (! process.start (command))
-    {
-        ADD_FAILURE() << "could not start " << command.joinIntoString (" ");
-        return false;
-    }
-    if (! waitFor ([&] { return ! process.isRunning(); }, 10000))
-    {
-        process.kill();
-        ADD_FAILURE() << command.joinIntoString (" ") << " did not finish within 10 s";
-        return false;
-    }
-    const auto output = process.readAllProcessOutput();
-    const auto exitCode = process.getExitCode();
-    EXPECT_EQ (exitCode, 0u) << command.joinIntoString (" ") << ": " << output;
-    return exitCode == 0;
-}
-
 class PluginEditorHostTest : public ::testing::TestWithParam<PluginFormatCase>
 {
 protected:
@@ -344,8 +296,8 @@ TEST_F (PluginEditorInputTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDe
         ASSERT_NE (peer, nullptr);
         const auto onScreen = (plugin.editor->localPointToGlobal (local) * (float) peer->getPlatformScaleFactor()).roundToInt();
 
-        ASSERT_TRUE (runXdotool ({ "mousemove", "--sync", juce::String (onScreen.x), juce::String (onScreen.y), "click",
-                                   "--repeat", "2", "--delay", "80", "1" }));
+        ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y), "click", "--repeat", "2",
+                                   "--delay", "80", "1" }));
         EXPECT_TRUE (waitFor ([&] { return lowBand->getValue() > 0.5f; }))
             << "a double click at " << onScreen.x << ", " << onScreen.y << " did not switch the low band on";
 
