@@ -23,6 +23,19 @@ juce::Font FeedbackModeChips::chipFont()
     return vela::ui::fonts::body (10.0f, true);
 }
 
+void FeedbackModeChips::measureChips()
+{
+    constexpr int kChipGap = 8;
+    int x = 0;
+    for (size_t j = 0; j < kLabels.size(); ++j)
+    {
+        const auto width = chipFont().getStringWidth ("[" + juce::String (kLabels[j]) + "]");
+        chips[j] = { x, width };
+        x += width + kChipGap;
+    }
+    totalWidth = x - kChipGap;
+}
+
 void FeedbackModeChips::attach (juce::AudioProcessorValueTreeState& tree, Band newBand)
 {
     state = &tree;

@@ -30,7 +30,7 @@ public:
     /** Called after the mode changed by a click or by the parameter; unset means nothing. */
     std::function<void()> onChange;
 
-    /** Chip geometry, filled in by the owner. */
+    /** Chip geometry: filled in by measureChips(), or by the owner. */
     std::array<Chip, 4> chips {};
 
     /** Width of the whole row. */
@@ -41,6 +41,10 @@ public:
 
     /** The chip font: the bold interface face at height 10. */
     static juce::Font chipFont();
+
+    /** Sizes each chip to its bracketed text ("[SYNC]") in the chip font, 8 pixels apart, and
+        sets totalWidth to the width of the row. */
+    void measureChips();
 
     /** Binds to @p band's mode parameter of @p state (which must outlive the chips) and shows
         its current value. Without that parameter the chips stay unbound. */

@@ -84,6 +84,9 @@ void applyThemeToGainKnob (GainKnob& knob, const HavoclineTheme& theme)
 {
     knob.getSlider().setColour (juce::Slider::thumbColourId, theme.accent);
     knob.getLook().outlineColour = theme.accent;
+    // The disc and the value bubble sit on the panel colour, so the accent pointer and the value
+    // text stay visible whatever the theme (a white accent on the default cream disc vanished).
+    knob.getLook().faceColour = theme.surface;
     knob.setCaptionColour (ThemeInks::of (theme).accentText);
     knob.repaint();
 }

@@ -52,8 +52,8 @@ std::vector<ContrastEntry> themeContrastReport (const HavoclineTheme& theme);
     white power text, the background as the faders' value-editing colour. Message thread. */
 void applyThemeToGroup (KnobGroup& group, juce::Colour accent, const HavoclineTheme& theme);
 
-/** Themes a global knob: the accent for thumb and outline, the readable accent for caption
-    and value bubble. Message thread. */
+/** Themes a global knob: the accent for thumb and outline, the surface for disc and value
+    bubble, the readable accent for caption and value text. Message thread. */
 void applyThemeToGainKnob (GainKnob& knob, const HavoclineTheme& theme);
 
 /** Themes the settings button: the accent as its hover block, the readable accent as its

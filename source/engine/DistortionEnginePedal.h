@@ -36,13 +36,9 @@ inline constexpr float kHighestCornerPerSampleRate = 0.45f;
 
 /** Drive: the saturation gain is 1 + 49 x drive, the op-amp gain 1 + 2128 x drive; the op-amp's
     low-pass corner falls with its gain from 300 kHz. */
-inline constexpr float kSaturationGainPerDrive = 49.0f;
-inline constexpr float kOpAmpGainPerDrive = 2128.0f;
+inline constexpr float kSaturationGainPerDrive = shaping::kPedalSaturationGainPerDrive;
+inline constexpr float kOpAmpGainPerDrive = shaping::kPedalOpAmpGainPerDrive;
 inline constexpr float kDriveLowPassHzAtUnityGain = 300000.0f;
-
-/** The saturation's bias (its asymmetry) and the clipping branch's clip level before normalising. */
-inline constexpr float kSaturationBias = 0.05f;
-inline constexpr float kClipLevel = 0.133f;
 
 /** The slew limiter's largest step per second. */
 inline constexpr float kSlewLimitPerSecond = 300000.0f;
@@ -222,7 +218,6 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
     const auto section = [&] (Section index, Sample x)
     { return biquad (sections[index], channels.filterStates[2 * index], channels.filterStates[2 * index + 1], x); };
 
-    const Sample one = lanes::splat<Sample> (1.0f);
     const float saturationGain = 1.0f + pedalModel::kSaturationGainPerDrive * pedalDrive;
     const float opAmpGain = 1.0f + pedalModel::kOpAmpGainPerDrive * pedalDrive;
 
@@ -237,8 +232,8 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
         };
         const Sample highPassed = pairedSection (0, lanes::pairFrames (s, s));
         const Sample driven = Sample { saturationGain, saturationGain, opAmpGain, opAmpGain } * pairedSection (1, highPassed);
-        const Sample saturated = fastmath::tanh (driven + pedalModel::kSaturationBias);
-        const Sample clipped = lanes::clamp (driven * (1.0f / pedalModel::kClipLevel), -one, one);
+        const Sample saturated = shaping::pedalSaturate (driven);
+        const Sample clipped = shaping::pedalClip (driven);
         const lanes::Mask<Sample> saturationLanes { -1, -1, 0, 0 };
         const Sample lowPassed = pairedSection (2, lanes::select (saturationLanes, saturated, clipped));
         const Sample shelved = section (toneLowShelf, section (toneHighShelf, lowPassed));
@@ -253,7 +248,7 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
         // Saturation branch: an asymmetric tanh between a high-pass pair and a low-pass, then the tone shelves.
         const Sample a1 = section (inputHighPass, s);
         const Sample a2 = section (preClipHighPass, a1);
-        const Sample a3 = fastmath::tanh (saturationGain * a2 + pedalModel::kSaturationBias);
+        const Sample a3 = shaping::pedalSaturate (saturationGain * a2);
         const Sample a4 = section (postClipLowPass, a3);
         const Sample a5 = section (toneHighShelf, a4);
         const Sample a6 = section (toneLowShelf, a5);
@@ -262,7 +257,7 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
         const Sample b1 = section (opAmpHighPass, s);
         const Sample b2 = section (driveLowPass, b1);
         const Sample b3 = opAmpGain * b2;
-        const Sample clipped = lanes::clamp (b3 * (1.0f / pedalModel::kClipLevel), -one, one);
+        const Sample clipped = shaping::pedalClip (b3);
         const Sample b4 = section (toneLowPass, clipped);
         channels.slewOutput += lanes::clamp (b4 - channels.slewOutput, lanes::splat<Sample> (-slewLimit),
                                              lanes::splat<Sample> (slewLimit));

@@ -3,6 +3,7 @@
 #include "engine/DistortionEngineDelayLine.h"
 #include "engine/DistortionEnginePedal.h"
 #include "engine/FastMath.h"
+#include "engine/ModuleShaping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,6 @@ constexpr float kEnvelopeDecaySeconds = 0.008f;
 constexpr float kGateSeconds = 0.002f;
 /** The feedback gate opens while the envelope is above this level. */
 constexpr float kEnvelopeThreshold = 0.0001f;
-constexpr float kLargestExactFold = 1073741824.0f; // 2^30: below it the fold number fits an int
 } // namespace
 
 using lanes::select;
@@ -345,11 +345,7 @@ Sample DistortionEngine<Sample>::applyModule (std::uint8_t module, Sample s) noe
 template <typename Sample>
 Sample DistortionEngine<Sample>::applyBitCrusher (Sample s) const noexcept
 {
-    if (bitcrushMix <= 0.0f || bits >= 16.0f)
-        return s;
-    // Multiplying by the step equals dividing by the levels for whole bit depths (powers of two).
-    const Sample quantised = fastmath::roundHalfAway (bitLevels * s) * bitStep;
-    return (1.0f - bitcrushMix) * s + bitcrushMix * quantised;
+    return shaping::crushBits (s, bits, bitLevels, bitStep, bitcrushMix);
 }
 
 template <typename Sample>
@@ -361,17 +357,13 @@ Sample DistortionEngine<Sample>::applySampleRateReducer (Sample s) noexcept
 template <typename Sample>
 inline bool DistortionEngine<Sample>::reducesSampleRate() const noexcept
 {
-    return sampleRateReduceMix > 0.0f && sampleRateReduction > 1.0f;
+    return shaping::reducesSampleRate (sampleRateReduction, sampleRateReduceMix);
 }
 
 template <typename Sample>
 inline Sample DistortionEngine<Sample>::reduceSampleRate (Sample s, Sample& holdCounter, Sample& heldSample) const noexcept
 {
-    holdCounter += 1.0f;
-    const auto capture = splat<Sample> (sampleRateReduction) <= holdCounter;
-    holdCounter = select (capture, splat<Sample> (0.0f), holdCounter);
-    heldSample = select (capture, s, heldSample);
-    return (1.0f - sampleRateReduceMix) * s + sampleRateReduceMix * heldSample;
+    return shaping::reduceSampleRate (s, sampleRateReduction, sampleRateReduceMix, holdCounter, heldSample);
 }
 
 template <typename Sample>
@@ -384,44 +376,19 @@ void DistortionEngine<Sample>::applyWavefolder (Sample& sample) const noexcept
 template <typename Sample>
 inline typename DistortionEngine<Sample>::WavefoldGains DistortionEngine<Sample>::wavefoldGains() const noexcept
 {
-    // Positive symmetry adds gain to the positive half, negative symmetry to the negative half.
-    const float boosted = wavefoldGain * (std::abs (wavefoldSymmetry) + 1.0f);
-    return { wavefoldSymmetry < 0.0f ? boosted : wavefoldGain, wavefoldSymmetry > 0.0f ? boosted : wavefoldGain };
+    return shaping::wavefoldGains (wavefoldGain, wavefoldSymmetry);
 }
 
 template <typename Sample>
 inline Sample DistortionEngine<Sample>::wavefold (Sample sample, WavefoldGains gains) const noexcept
 {
-    const float foldMix = wavefoldMix;
-    const Sample one = splat<Sample> (1.0f);
-    const Sample v = sample - wavefoldOffset;
-    const auto negative = v < splat<Sample> (0.0f);
-    const Sample u = select (negative, lanes::abs (v) * gains.negative, v * gains.positive);
-    const Sample sign = select (negative, -one, one);
-
-    // A triangle fold reflecting at +-1: k = floor((u + 1) / 2) counts the reflections. Below 2^30
-    // an integer conversion gives k and its parity; above, every float is an even whole number.
-    const Sample half = (u + 1.0f) * 0.5f;
-    const auto exact = half < splat<Sample> (kLargestExactFold);
-    const auto wholeHalf = lanes::truncate (select (exact, half, splat<Sample> (0.0f)));
-    const Sample k = select (exact, lanes::toFloat (wholeHalf), half);
-    const auto kIsOdd = lanes::both (exact, lanes::isOdd (wholeHalf));
-    const Sample t = u - (2.0f * k - 1.0f);
-    const Sample fold = select (one < u, select (kIsOdd, one - t, t - one), u);
-
-    return (1.0f - foldMix) * sample + foldMix * (sign * fold);
+    return shaping::wavefold (sample, wavefoldOffset, gains, wavefoldMix);
 }
 
 template <typename Sample>
 Sample DistortionEngine<Sample>::applyClipper (Sample s) const noexcept
 {
-    const Sample one = splat<Sample> (1.0f);
-    Sample clipped = s;
-    if (softClipDrive > 1.0f)
-        clipped = lanes::clamp (fastmath::tanh (softClipDrive * s), -one, one);
-    if (hardClipGain > 1.0f)
-        clipped = lanes::clamp (clipped * hardClipGain, -one, one);
-    return (1.0f - clipperMix) * s + clipperMix * clipped;
+    return shaping::clip (s, softClipDrive, hardClipGain, clipperMix);
 }
 
 template class DistortionEngine<float>;

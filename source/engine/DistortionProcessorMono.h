@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ModuleShaping.h"
 #include "engine/SampleLanes.h"
 
 #include <array>
@@ -215,11 +216,7 @@ private:
         std::array<Sample, 2 * numSections> filterStates {}; // z1, z2 of each section
     };
 
-    /** The wavefolder's gains for the negative and the positive half. */
-    struct WavefoldGains
-    {
-        float negative, positive;
-    };
+    using WavefoldGains = shaping::WavefoldGains;
 
     /** Follows @p envelope, moves @p gate and adds the gated feedback to the input. */
     Sample withGatedFeedback (Sample xi, Sample delayed, Sample& envelope, Sample& gate) const noexcept;

@@ -47,16 +47,7 @@ Gallery::Gallery (HavoclineProcessor& processor, const HavoclineTheme& galleryTh
                                                    knob.style);
     }
 
-    // Chip geometry as the editor lays it out: each chip as wide as its bracketed text, 8 px apart.
-    int x = 0;
-    for (size_t j = 0; j < FeedbackModeChips::kLabels.size(); ++j)
-    {
-        const auto width = FeedbackModeChips::chipFont().getStringWidth ("[" + juce::String (FeedbackModeChips::kLabels[j])
-                                                                         + "]");
-        feedbackChips.chips[j] = { x, width };
-        x += width + 8;
-    }
-    feedbackChips.totalWidth = x - 8;
+    feedbackChips.measureChips();
     feedbackChips.attach (state, Band::Mid);
 
     for (auto& button : settingsButtons)

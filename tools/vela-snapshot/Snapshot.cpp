@@ -1,7 +1,9 @@
 #include "Snapshot.h"
 
 #include "Gallery.h"
+#include "editor/HavoclineEditor.h"
 #include "editor/ThemeStyling.h"
+#include "engine/Parameters.h"
 #include "files/AtomicFile.h"
 #include "ui/Contrast.h"
 
@@ -28,6 +30,51 @@ juce::Result writePng (const juce::Image& image, const juce::File& file)
     const auto written = vela::files::writeFileAtomically (file.getFullPathName().toStdString(),
                                                            { static_cast<const char*> (png.getData()), png.getDataSize() });
     return written ? juce::Result::ok() : juce::Result::fail (juce::String (written.error));
+}
+
+/** The logical size of a snapshot and its file name. */
+struct EditorShot
+{
+    const char* fileName;
+    int width;
+};
+
+/** Sets parameter @p id of @p processor to the plain value @p value. */
+void setParameter (HavoclineProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** Plays a second of a test signal through @p processor (a 110 Hz sawtooth, a 3 kHz tone and a
+    little noise from a fixed seed), ticking the editor's displays after every block as their
+    timers would. */
+void playTestSignal (HavoclineProcessor& processor, HavoclineEditor& editor)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 512;
+    processor.prepareToPlay (kRate, kBlock);
+
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    juce::Random noise (17);
+    double phase = 0.0;
+    for (int block = 0, n = 0; block < 94; ++block)
+    {
+        for (int i = 0; i < kBlock; ++i, ++n)
+        {
+            phase = std::fmod (phase + 110.0 / kRate, 1.0);
+            const auto saw = static_cast<float> (2.0 * phase - 1.0);
+            const auto tone = std::sin (juce::MathConstants<float>::twoPi * 3000.0f * static_cast<float> (n) / 48000.0f);
+            const auto sample = 0.45f * saw + 0.2f * tone + 0.02f * (noise.nextFloat() * 2.0f - 1.0f);
+            buffer.setSample (0, i, sample);
+            buffer.setSample (1, i, sample);
+        }
+        processor.processBlock (buffer, midi);
+        editor.getInputScope().timerCallback();
+        editor.getOutputScope().timerCallback();
+        editor.getSpectrum().timerCallback();
+    }
 }
 
 juce::String hex (juce::Colour colour)
@@ -112,5 +159,79 @@ juce::Result renderGallery (const NamedTheme& theme, float scale, const juce::Fi
     const auto written = vela::files::writeFileAtomically (folder.getChildFile ("contrast.txt").getFullPathName().toStdString(),
                                                            report);
     return written ? juce::Result::ok() : juce::Result::fail (juce::String (written.error));
+}
+juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
+{
+    if (const auto created = folder.createDirectory(); created.failed())
+        return juce::Result::fail ("cannot create " + folder.getFullPathName() + ": " + created.getErrorMessage());
+
+    using vela::engine::Band;
+    namespace ParameterIDs = vela::engine::ParameterIDs;
+
+    // Each picture gets a fresh processor and editor, so none depends on what another one did.
+    const auto shoot =
+        [&] (const char* fileName, int width, const std::function<void (HavoclineProcessor&, HavoclineEditor&)>& pose)
+    {
+        HavoclineProcessor processor;
+        HavoclineEditor editor (processor);
+        editor.headerClock = [] { return 1000.0; };
+        editor.getWordmark().chooseIndex = [] (int) { return 0; };
+        editor.getWordmark().pickStartFace();
+        editor.applyTheme (theme.theme);
+        editor.setSize (
+            width, juce::roundToInt (width * static_cast<double> (HavoclineEditor::kLogicalHeight) / editor.getNaturalWidth()));
+        if (pose)
+            pose (processor, editor);
+
+        return writePng (render (editor, 1.0f), folder.getChildFile (fileName));
+    };
+
+    constexpr int kNatural = 1276;
+    for (const auto& shot : { EditorShot { "editor.png", kNatural }, EditorShot { "editor-min.png", kNatural / 2 },
+                              EditorShot { "editor-2x.png", kNatural * 2 } })
+        if (auto result = shoot (shot.fileName, shot.width, {}); result.failed())
+            return result;
+
+    auto result = shoot ("editor-bands.png", kNatural,
+                         [] (HavoclineProcessor& processor, HavoclineEditor& editor)
+                         {
+                             setParameter (processor, ParameterIDs::bandLowActive, 1.0f);
+                             setParameter (processor, ParameterIDs::bandHighActive, 1.0f);
+                             setParameter (processor, ParameterIDs::crossoverLow, 180.0f);
+                             setParameter (processor, ParameterIDs::crossoverHigh, 3200.0f);
+
+                             // A high band that bends the curve: crushed, folded and clipped.
+                             const auto high = [] (const char* id) { return vela::engine::bandedID (id, Band::High); };
+                             setParameter (processor, high (ParameterIDs::bits), 5.0f);
+                             setParameter (processor, high (ParameterIDs::bitcrushMix), 0.7f);
+                             setParameter (processor, high (ParameterIDs::hardClipGain), 3.0f);
+                             setParameter (processor, high (ParameterIDs::wavefoldGain), 6.0f);
+                             setParameter (processor, high (ParameterIDs::wavefoldMix), 0.8f);
+                             editor.selectBand (Band::High);
+                             playTestSignal (processor, editor);
+                         });
+    if (result.failed())
+        return result;
+
+    result = shoot ("editor-drag.png", kNatural,
+                    [] (HavoclineProcessor&, HavoclineEditor& editor)
+                    {
+                        // The wavefolder held by its header, half-way between its slot and the next.
+                        auto& panel = editor.getModuleGroup (2);
+                        const juce::Point<float> grab { panel.getWidth() * 0.5f, 10.0f };
+                        const auto at = [&panel, grab] (juce::Point<float> position)
+                        {
+                            const auto now = juce::Time::getCurrentTime();
+                            return juce::MouseEvent (
+                                juce::Desktop::getInstance().getMainMouseSource(), position,
+                                juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                juce::MouseInputSource::defaultTiltY, &panel, &panel, now, grab, now, 1, false);
+                        };
+                        panel.mouseDown (at (grab));
+                        panel.mouseDrag (at (grab.translated (70.0f, 0.0f)));
+                    });
+    return result;
 }
 } // namespace snapshot

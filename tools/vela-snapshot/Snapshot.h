@@ -29,6 +29,15 @@ juce::String slugFor (const juce::String& themeName);
         JUCE GUI runtime initialised. */
 juce::Result renderGallery (const NamedTheme& theme, float scale, const juce::File& folder);
 
+/** Renders the whole editor window under @p theme into @p folder: "editor.png" at the natural
+        size with default settings, "editor-min.png" and "editor-2x.png" at the smallest and twice
+        the natural size, "editor-bands.png" with all three bands on, High selected and the displays
+        filled from a real render of a test signal, and "editor-drag.png" with a module panel held
+        mid-drag over its drop target. Clock and face choice are pinned, so every run gives the same
+        pictures. Returns the error text on failure. Message thread, with the JUCE GUI runtime
+        initialised and a settings folder of the tool's own. */
+juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder);
+
 /** The contrast report of @p theme as text: every text colour the editor computes with
         ensureContrast, its background and the ratio it reaches. */
 juce::String contrastReportText (const NamedTheme& theme);

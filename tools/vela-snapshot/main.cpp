@@ -4,17 +4,25 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <vector>
 
 namespace
 {
-constexpr const char* kUsage = "usage: vela-snapshot [--theme NAME] [--scale S] [--out DIR] [--list-themes]\n"
+constexpr const char* kUsage = "usage: vela-snapshot [--editor] [--theme NAME] [--scale S] [--out DIR] [--list-themes]\n"
                                "\n"
                                "Renders the interface gallery (module panels bound to a real processor, the global knobs,\n"
                                "the feedback mode chips and the settings button at rest, hovered and pressed) with the\n"
                                "software renderer, and writes DIR/<theme>/gallery.png, one PNG per part and contrast.txt.\n"
+                               "With --editor it renders the whole editor window instead and writes DIR/<theme>/editor.png\n"
+                               "(natural size), editor-min.png, editor-2x.png, editor-bands.png (three bands, displays fed\n"
+                               "by a real render) and editor-drag.png (a module panel mid-drag). The user's settings are\n"
+                               "neither read nor written.\n"
                                "\n"
-                               "  --theme NAME    a built-in theme (any letter case) or \"default\" (default: default)\n"
+                               "  --editor        render the editor window\n"
+                               "  --theme NAME    a built-in theme (any letter case), \"default\", or \"all\" for every\n"
+                               "                  theme (default: default)\n"
                                "  --scale S       pixels per logical pixel, 0.25 to 8 (default: 2)\n"
                                "  --out DIR       output folder (default: ./snapshots)\n"
                                "  --list-themes   print the theme names and exit\n";
@@ -24,6 +32,7 @@ struct Options
     juce::String theme { snapshot::kDefaultThemeName };
     float scale = 2.0f;
     juce::File out { juce::File::getCurrentWorkingDirectory().getChildFile ("snapshots") };
+    bool editor = false;
     bool listThemes = false;
     bool help = false;
 };
@@ -51,6 +60,8 @@ juce::String parse (const juce::StringArray& args, Options& options)
         }
         else if (arg == "--out")
             options.out = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        else if (arg == "--editor")
+            options.editor = true;
         else if (arg == "--list-themes")
             options.listThemes = true;
         else if (arg == "--help" || arg == "-h")
@@ -90,22 +101,54 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    const auto theme = snapshot::findTheme (options.theme);
-    if (! theme.has_value())
+    std::vector<snapshot::NamedTheme> themes;
+    if (options.theme.trim().equalsIgnoreCase ("all"))
+    {
+        themes.push_back (*snapshot::findTheme (snapshot::kDefaultThemeName));
+        for (const auto& preset : getHavoclineThemePresets())
+            themes.push_back ({ preset.name, preset.theme });
+    }
+    else if (const auto theme = snapshot::findTheme (options.theme))
+    {
+        themes.push_back (*theme);
+    }
+    else
     {
         std::cerr << "vela-snapshot: unknown theme \"" << options.theme << "\" (see --list-themes)\n";
         return 2;
     }
 
-    const juce::ScopedJuceInitialiser_GUI gui;
-    const auto folder = options.out.getChildFile (snapshot::slugFor (theme->name));
-
-    if (const auto result = snapshot::renderGallery (*theme, options.scale, folder); result.failed())
+    // The editor reads and writes the settings file under HOME: give it a folder of its own so the
+    // user's settings neither change the pictures nor are changed by them.
+    const juce::TemporaryFile privateHome;
+    if (options.editor)
     {
-        std::cerr << "vela-snapshot: " << result.getErrorMessage() << "\n";
-        return 1;
+        if (! privateHome.getFile().createDirectory())
+        {
+            std::cerr << "vela-snapshot: cannot create " << privateHome.getFile().getFullPathName() << "\n";
+            return 1;
+        }
+        ::setenv ("HOME", privateHome.getFile().getFullPathName().toRawUTF8(), 1);
     }
 
-    std::cout << snapshot::contrastReportText (*theme) << "\nwrote " << folder.getFullPathName() << "\n";
+    const juce::ScopedJuceInitialiser_GUI gui;
+    for (const auto& theme : themes)
+    {
+        const auto folder = options.out.getChildFile (snapshot::slugFor (theme.name));
+        const auto result = options.editor ? snapshot::renderEditor (theme, folder)
+                                           : snapshot::renderGallery (theme, options.scale, folder);
+        if (result.failed())
+        {
+            std::cerr << "vela-snapshot: " << result.getErrorMessage() << "\n";
+            return 1;
+        }
+
+        if (! options.editor)
+            std::cout << snapshot::contrastReportText (theme) << "\n";
+        std::cout << "wrote " << folder.getFullPathName() << "\n";
+    }
+
+    if (options.editor)
+        privateHome.getFile().deleteRecursively();
     return 0;
 }

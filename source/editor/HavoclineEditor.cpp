@@ -1,0 +1,596 @@
+#include "editor/HavoclineEditor.h"
+
+#include "editor/EditorIcons.h"
+#include "editor/PanelBindings.h"
+#include "editor/SettingsIO.h"
+#include "editor/ThemeStyling.h"
+#include "ui/Contrast.h"
+#include "ui/Fonts.h"
+
+#include <numeric>
+
+using vela::engine::Band;
+namespace ParameterIDs = vela::engine::ParameterIDs;
+
+namespace
+{
+constexpr int kColumn = KnobGroup::kColumnWidth;
+constexpr int kModuleGap = 20;
+constexpr int kModuleTop = 194;
+constexpr int kModuleHeight = 180;
+constexpr int kShadowOffset = 4;
+constexpr int kHeaderMargin = 32;
+constexpr int kSlideIntervalMs = 16;
+/** The pointer must move this far from the last reorder before the order is evaluated again. */
+constexpr int kReorderDistance = 23;
+/** The module drag and slide: the share of the remaining distance covered per frame. */
+constexpr float kSlideStep = 0.35f;
+
+constexpr const char* kSettingsKeyEditorWidth = "editorWidth";
+
+/** The module numbers in the order their panels are added to the canvas (pedal first). */
+constexpr std::array<int, 5> kModuleStacking { 4, 0, 1, 2, 3 };
+
+juce::String bandCaption (Band band)
+{
+    switch (band)
+    {
+        case Band::Low: return "LOW";
+        case Band::High: return "HIGH";
+        case Band::Mid: break;
+    }
+    return "MID";
+}
+
+/** The feedback time parameter shown for feedback mode @p mode. */
+const char* feedbackTimeParameterFor (int mode)
+{
+    switch (juce::jmax (0, mode))
+    {
+        case 0: return ParameterIDs::feedbackTime;
+        case 1: return ParameterIDs::feedbackDivision;
+        case 2: return ParameterIDs::feedbackNote;
+        default: return ParameterIDs::feedbackHz;
+    }
+}
+
+/** The window width stored in the settings file when it is within the resize limits. */
+std::optional<int> storedEditorWidth (int naturalWidth)
+{
+    const auto stored = havocline::SettingsIO::readRoot().getProperty (kSettingsKeyEditorWidth, {});
+    if (! (stored.isInt() || stored.isInt64() || stored.isDouble()))
+        return std::nullopt;
+
+    const auto width = static_cast<double> (stored);
+    if (width < naturalWidth / 2 || width > naturalWidth * 3)
+        return std::nullopt;
+
+    return juce::roundToInt (width);
+}
+} // namespace
+
+//==============================================================================
+HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit),
+      processor (processorToEdit),
+      transferCanvas (processorToEdit.parameters),
+      inputScope (processorToEdit.inputScopeFifo, processorToEdit.inputScopeBuffer.data(), HavoclineProcessor::kAnalysisFifoSize,
+                  juce::Colour (kGlobalKnobAccent)),
+      outputScope (processorToEdit.outputScopeFifo, processorToEdit.outputScopeBuffer.data(),
+                   HavoclineProcessor::kAnalysisFifoSize, juce::Colour (kGlobalKnobAccent)),
+      spectrum (processorToEdit.spectrumFifo, processorToEdit.spectrumBuffer.data(), HavoclineProcessor::kAnalysisFifoSize,
+                juce::Colour (kGlobalKnobAccent)),
+      settingsButton ("Settings", kSettingsGearSvg, 6.0f)
+{
+    auto& state = processor.parameters;
+
+    transferCanvas.getBpm = [this] { return processor.hostBpm.load(); };
+    transferCanvas.handleAsyncUpdate();
+
+    for (size_t i = 0; i < gainKnobs.size(); ++i)
+    {
+        const auto& knob = globalKnobs()[i];
+        gainKnobs[i] = std::make_unique<GainKnob> (knob.caption, state, knob.paramId, juce::Colour (kGlobalKnobAccent),
+                                                   knob.style);
+    }
+
+    const auto& panels = editorPanels();
+    distortionGroup = makePanel (panels[0], state, theme);
+    feedbackChips.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    feedbackChips.measureChips();
+    for (size_t i = 1; i < panels.size(); ++i)
+        modulePanels[static_cast<size_t> (panels[i].module)] = makePanel (panels[i], state, theme);
+
+    settingsButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    wordmark.onRepaint = [this] { repaint(); };
+    glowTimer.onTick = [this] { repaintHeaderArtwork(); };
+    glowTimer.startTimer (33);
+
+    setLookAndFeel (&lookAndFeel);
+    content.onResized = [this] { layoutContent(); };
+    addAndMakeVisible (content);
+
+    for (juce::Component* child : std::initializer_list<juce::Component*> {
+             &transferCanvas, &inputScope, &outputScope, gainKnobs[0].get(), gainKnobs[1].get(), gainKnobs[2].get(), &spectrum,
+             distortionGroup.get(), &feedbackChips })
+        content.addAndMakeVisible (child);
+    for (const auto module : kModuleStacking)
+        content.addAndMakeVisible (*modulePanels[static_cast<size_t> (module)]);
+    content.addAndMakeVisible (settingsButton);
+    feedbackChips.onChange = [this] { syncFeedbackTimeKnob(); };
+
+    settingsButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    applyThemeToSettingsButton (settingsButton, theme);
+
+    for (int module = 0; module < 5; ++module)
+    {
+        auto& group = *modulePanels[static_cast<size_t> (module)];
+        group.onHeaderMouseDown = [this, module] (const juce::MouseEvent& e) { beginModuleDrag (module, e); };
+        group.onHeaderDrag = [this, module] (const juce::MouseEvent& e) { dragModule (module, e); };
+        group.onHeaderMouseUp = [this, module] (const juce::MouseEvent&) { endModuleDrag (module); };
+    }
+
+    spectrum.parameters = &state;
+    spectrum.getSampleRate = [this] { return processor.getSampleRate(); };
+    spectrum.onBandSelected = [this] (Band band) { selectBand (band); };
+
+    naturalWidth = kColumn
+                       * std::accumulate (modulePanels.begin(), modulePanels.end(), distortionGroup->getNumKnobs(),
+                                          [] (int sum, const auto& group) { return sum + group->getNumKnobs(); })
+                   + 316;
+
+    selectBand (static_cast<Band> (juce::jlimit (0, 2, processor.selectedBand.load())));
+    processor.stateBroadcaster.addChangeListener (this);
+
+    const auto storedTheme = havocline::SettingsIO::readRoot();
+    theme = HavoclineTheme::fromJSON (juce::JSON::toString (storedTheme));
+    processor.theme = theme;
+    applyTheme (theme);
+
+    setResizable (true, false);
+    setResizeLimits (naturalWidth / 2, kLogicalHeight / 2, naturalWidth * 3, kLogicalHeight * 3);
+    getConstrainer()->setFixedAspectRatio (static_cast<double> (naturalWidth) / kLogicalHeight);
+
+    resizer = std::make_unique<juce::ResizableCornerComponent> (this, getConstrainer());
+    addAndMakeVisible (*resizer);
+    resizer->setAlwaysOnTop (true);
+
+    const auto width = storedEditorWidth (naturalWidth).value_or (naturalWidth);
+    setSize (width, juce::roundToInt (width * static_cast<double> (kLogicalHeight) / naturalWidth));
+
+    periodicTick.startTimer (100);
+}
+
+HavoclineEditor::~HavoclineEditor()
+{
+    processor.stateBroadcaster.removeChangeListener (this);
+    content.onResized = nullptr;
+    havocline::SettingsIO::writeKeys ({ { kSettingsKeyEditorWidth, getWidth() } });
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void HavoclineEditor::selectBand (Band band)
+{
+    selectedBand = band;
+    processor.selectedBand.exchange (static_cast<int> (band));
+
+    distortionGroup->setBand (band);
+    feedbackChips.attach (processor.parameters, band);
+    syncFeedbackTimeKnob();
+
+    for (auto& group : modulePanels)
+        group->setBand (band);
+
+    transferCanvas.setBand (band);
+
+    spectrum.selectedBand = static_cast<int> (band);
+    spectrum.repaint();
+
+    const auto requested = processor.getRequestedOrder (band);
+    for (size_t p = 0; p < order.size(); ++p)
+        order[p] = requested[p];
+    for (size_t p = 0; p < order.size(); ++p)
+        slideX[static_cast<size_t> (order[p])] = static_cast<float> (slotPosition (static_cast<int> (p)));
+    transferCanvas.moduleOrder = requested;
+    transferCanvas.repaint();
+
+    resized();
+    repaint();
+}
+
+void HavoclineEditor::syncFeedbackTimeKnob()
+{
+    const juce::String wanted = feedbackTimeParameterFor (feedbackChips.getMode());
+    constexpr int kTimeFader = 3;
+
+    if (distortionGroup->getNumKnobs() > kTimeFader
+        && distortionGroup->getBindings()[static_cast<size_t> (kTimeFader)].paramId != wanted)
+        distortionGroup->setKnobParameter (kTimeFader, wanted);
+}
+
+void HavoclineEditor::applyTheme (const HavoclineTheme& newTheme)
+{
+    theme = newTheme;
+
+    applyThemeToGroup (*distortionGroup, theme.accentDist, theme);
+    const auto& panels = editorPanels();
+    for (size_t i = 1; i < panels.size(); ++i)
+        applyThemeToGroup (*modulePanels[static_cast<size_t> (panels[i].module)], theme.*panels[i].accent, theme);
+
+    applyThemeToChips (feedbackChips, theme);
+
+    for (auto* scope : { &inputScope, &outputScope })
+    {
+        scope->colour = theme.accent;
+        scope->repaint();
+    }
+    spectrum.colour = theme.accent;
+    spectrum.labelColour = theme.surface;
+    spectrum.repaint();
+    transferCanvas.curveColour = theme.accent;
+    transferCanvas.backgroundColour = theme.surface;
+    transferCanvas.repaint();
+
+    applyThemeToSettingsButton (settingsButton, theme);
+    for (auto& knob : gainKnobs)
+        applyThemeToGainKnob (*knob, theme);
+
+    lookAndFeel.setBasePalette (theme);
+    repaint();
+}
+
+//==============================================================================
+float HavoclineEditor::contentScale() const noexcept
+{
+    const auto scale = naturalWidth > 0 ? juce::jmin (static_cast<float> (getHeight()) / kLogicalHeight,
+                                                      static_cast<float> (getWidth()) / static_cast<float> (naturalWidth))
+                                        : 0.0f;
+    // Before the window has a size the canvas stays unscaled (a zero scale has no inverse).
+    return scale > 0.0f ? scale : 1.0f;
+}
+
+void HavoclineEditor::resized()
+{
+    content.setBounds (0, 0, naturalWidth, kLogicalHeight);
+    content.setTransform (juce::AffineTransform::scale (contentScale()));
+    layoutContent();
+
+    if (resizer != nullptr)
+        resizer->setBounds (getWidth() - 16, getHeight() - 16, 16, 16);
+}
+
+void HavoclineEditor::layoutContent()
+{
+    const auto faders = distortionGroup->getNumKnobs();
+    transferCanvas.setBounds (22, 218, 152, 154);
+    distortionGroup->setBounds (196, 218, kColumn * faders, 156);
+
+    const auto chipsWidth = feedbackChips.totalWidth;
+    const auto room = juce::jmax (0, kColumn * faders + 168);
+    const auto fitted = juce::jmin (chipsWidth, room);
+    feedbackChips.setBounds (room - fitted + (fitted - chipsWidth) / 2 + 20, 198, chipsWidth, 16);
+
+    layoutHeaderRow();
+
+    spectrumArea = { 28, 88, naturalWidth - 56, 54 };
+    spectrum.setBounds (spectrumArea);
+
+    layoutModulePanels();
+
+    if (dragSlot >= 0)
+        repaint();
+}
+
+void HavoclineEditor::layoutHeaderRow()
+{
+    // Filled from the right; each item is centred in a slot no wider than what is left.
+    const int left = kHeaderMargin;
+    int right = naturalWidth - kHeaderMargin;
+
+    const auto takeSlot = [&] (int slotWidth)
+    {
+        const auto width = juce::jlimit (0, juce::jmax (0, right - left), slotWidth);
+        right -= width;
+        return juce::Range<int> (right, right + width);
+    };
+    const auto place = [&] (juce::Component& component, int width, int top, int height)
+    {
+        const auto slot = takeSlot (width);
+        component.setBounds (slot.getStart() + (slot.getLength() - width) / 2, top, width, height);
+    };
+
+    place (settingsButton, 36, 34, 32);
+    takeSlot (24);
+    place (*gainKnobs[2], 32, 28, 44);
+    takeSlot (24);
+    place (outputScope, 104, 34, 32);
+    takeSlot (6);
+    place (*gainKnobs[1], 32, 28, 44);
+    takeSlot (24);
+    place (inputScope, 104, 34, 32);
+    takeSlot (6);
+    place (*gainKnobs[0], 32, 28, 44);
+    takeSlot (24);
+
+    // The preset bar keeps the logo and wordmark free and is centred in the window where it can be.
+    const auto remaining = juce::jmax (0, right - left);
+    const auto artwork = juce::jmin (remaining, 203);
+    const auto keepFree = artwork + juce::jmin (remaining - artwork, 24);
+    const auto barWidth = juce::jmax (0, juce::jmin (remaining - keepFree, 402));
+    const auto preferredX = (naturalWidth - barWidth) / 2;
+    const auto barX = preferredX < left + keepFree ? left + keepFree : juce::jmin (preferredX, left + remaining - barWidth);
+    presetBarArea = { barX, 32, barWidth, 36 };
+}
+
+int HavoclineEditor::moduleRowStart() const noexcept
+{
+    return kColumn * distortionGroup->getNumKnobs() + 216;
+}
+
+int HavoclineEditor::moduleWidth (int module) const noexcept
+{
+    return modulePanels[static_cast<size_t> (module)]->getNaturalWidth();
+}
+
+int HavoclineEditor::moduleRowWidth() const noexcept
+{
+    int width = 0;
+    for (int module = 0; module < 5; ++module)
+        width += moduleWidth (module);
+    return width;
+}
+
+int HavoclineEditor::slotPosition (int position) const noexcept
+{
+    auto x = moduleRowStart();
+    for (int q = 0; q < position; ++q)
+        x += moduleWidth (order[static_cast<size_t> (q)]) + kModuleGap;
+    return x;
+}
+
+int HavoclineEditor::positionOf (int module) const noexcept
+{
+    return static_cast<int> (std::find (order.begin(), order.end(), module) - order.begin());
+}
+
+void HavoclineEditor::layoutModulePanels()
+{
+    for (int p = 0; p < 5; ++p)
+    {
+        const auto module = order[static_cast<size_t> (p)];
+        auto& group = *modulePanels[static_cast<size_t> (module)];
+        const auto width = moduleWidth (module);
+
+        if (p == dragSlot)
+        {
+            const auto lowest = moduleRowStart();
+            const auto highest = lowest + moduleRowWidth() + 80 - width;
+            const auto x = juce::jlimit (lowest, juce::jmax (lowest, highest), dragX - grabOffset);
+            slideX[static_cast<size_t> (module)] = static_cast<float> (x);
+            group.setBounds (x, kModuleTop, width, kModuleHeight);
+            group.toFront (false);
+        }
+        else
+        {
+            group.setBounds (juce::roundToInt (slideX[static_cast<size_t> (module)]), kModuleTop, width, kModuleHeight);
+        }
+    }
+}
+
+//==============================================================================
+void HavoclineEditor::beginModuleDrag (int module, const juce::MouseEvent& e)
+{
+    const auto x = e.getPosition().x;
+    dragSlot = positionOf (module);
+    dragX = x;
+    grabOffset = x - slotPosition (dragSlot);
+    lastReorderX = x - 9999;
+    startTimer (kSlideIntervalMs);
+    resized();
+}
+
+void HavoclineEditor::dragModule (int module, const juce::MouseEvent& e)
+{
+    if (dragSlot < 0)
+        return;
+
+    const auto x = e.getPosition().x;
+    dragX = x;
+
+    if (std::abs (x - lastReorderX) > kReorderDistance)
+    {
+        const auto centre = x - grabOffset + moduleWidth (module) / 2;
+        int nearest = 0;
+        auto nearestDistance = std::numeric_limits<int>::max();
+        for (int q = 0; q < 5; ++q)
+        {
+            const auto slotCentre = slotPosition (q) + moduleWidth (order[static_cast<size_t> (q)]) / 2;
+            const auto distance = std::abs (centre - slotCentre);
+            if (distance < nearestDistance)
+            {
+                nearest = q;
+                nearestDistance = distance;
+            }
+        }
+
+        if (nearest != dragSlot)
+        {
+            const auto from = order.begin() + dragSlot;
+            const auto to = order.begin() + nearest;
+            if (nearest > dragSlot)
+                std::rotate (from, from + 1, to + 1);
+            else
+                std::rotate (to, from, from + 1);
+
+            dragSlot = nearest;
+            lastReorderX = x;
+            publishOrder();
+        }
+    }
+
+    resized();
+}
+
+void HavoclineEditor::endModuleDrag (int module)
+{
+    if (dragSlot < 0)
+        return;
+
+    const auto lowest = moduleRowStart();
+    const auto highest = lowest + moduleRowWidth() - moduleWidth (module) + 80;
+    slideX[static_cast<size_t> (module)] = static_cast<float> (juce::jlimit (lowest, highest, dragX - grabOffset));
+    dragSlot = -1;
+    repaint();
+}
+
+void HavoclineEditor::publishOrder()
+{
+    vela::engine::ModuleOrder requested {};
+    for (size_t p = 0; p < order.size(); ++p)
+        requested[p] = static_cast<std::uint8_t> (order[p]);
+
+    processor.requestOrder (selectedBand, requested);
+    transferCanvas.moduleOrder = requested;
+    transferCanvas.repaint();
+}
+
+void HavoclineEditor::timerCallback()
+{
+    bool moved = false;
+    for (int p = 0; p < 5; ++p)
+    {
+        if (p == dragSlot)
+            continue;
+
+        auto& x = slideX[static_cast<size_t> (order[static_cast<size_t> (p)])];
+        const auto target = static_cast<float> (slotPosition (p));
+        if (std::abs (target - x) < 0.5f)
+        {
+            x = target;
+        }
+        else
+        {
+            x += (target - x) * kSlideStep;
+            moved = true;
+        }
+    }
+
+    resized();
+    repaint();
+
+    if (! moved && dragSlot < 0)
+        stopTimer();
+}
+
+void HavoclineEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    dragSlot = -1;
+    selectBand (static_cast<Band> (juce::jlimit (0, 2, processor.selectedBand.load())));
+}
+
+//==============================================================================
+void HavoclineEditor::repaintHeaderArtwork()
+{
+    const auto scale = contentScale();
+    const auto area = juce::Rectangle<float> (32.0f, 26.0f, 203.0f, 48.0f) * scale;
+    repaint (area.expanded (2.0f).getSmallestIntegerContainer());
+}
+
+void HavoclineEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (theme.background);
+    g.addTransform (juce::AffineTransform::scale (contentScale()));
+
+    paintHeader (g);
+    paintHintLine (g);
+    paintDistortionBlock (g);
+    paintModuleShadows (g);
+}
+
+void HavoclineEditor::paintHeader (juce::Graphics& g)
+{
+    const juce::Rectangle<int> panel { 20, 20, naturalWidth - 40, 154 };
+    g.setColour (theme.accent);
+    g.fillRect (panel.translated (kShadowOffset, kShadowOffset));
+    g.setColour (theme.surface);
+    g.fillRect (panel);
+
+    const auto gradient = HeaderLogo::gradient (ThemeInks::of (theme), HeaderLogo::phaseAt (headerClock()));
+    logo.paint (g, theme.accent, gradient);
+    wordmark.paint (g, gradient, theme.accent, theme.accentDist, logo.wordBaseline());
+
+    g.setColour (juce::Colours::black);
+    g.drawRect (panel, 1);
+}
+
+void HavoclineEditor::paintHintLine (juce::Graphics& g)
+{
+    const auto inks = ThemeInks::of (theme);
+    const auto subtitleFont = vela::ui::fonts::body (11.0f, false);
+    const auto editingFont = vela::ui::fonts::body (11.0f, true);
+
+    const juce::String addHint ("DOUBLE-CLICK TO ADD A BAND");
+    const auto editing = "EDITING: " + bandCaption (selectedBand);
+    const juce::String thanks ("THANK YOU FOR DISTORTING.");
+    constexpr float kGapWidth = 32.0f;
+
+    const auto addWidth = subtitleFont.getStringWidthFloat (addHint);
+    const auto editingWidth = editingFont.getStringWidthFloat (editing);
+    const auto thanksWidth = subtitleFont.getStringWidthFloat (thanks);
+    const auto total = addWidth + editingWidth + thanksWidth + 2.0f * kGapWidth;
+
+    const auto top = static_cast<float> (spectrumArea.getBottom() + 8);
+    auto x = 20.0f + (static_cast<float> (naturalWidth - 40) - total) / 2.0f;
+
+    const auto drawPart = [&] (const juce::String& text, const juce::Font& font, float width, juce::Colour colour)
+    {
+        g.setFont (font);
+        g.setColour (colour);
+        g.drawText (text, juce::Rectangle<float> (x, top, width + 1.0f, 16.0f), juce::Justification::centredLeft, false);
+        x += width + kGapWidth;
+    };
+    drawPart (addHint, subtitleFont, addWidth, inks.secondaryText);
+    drawPart (editing, editingFont, editingWidth, inks.accentText);
+    drawPart (thanks, subtitleFont, thanksWidth, inks.secondaryText);
+}
+
+void HavoclineEditor::paintDistortionBlock (juce::Graphics& g)
+{
+    const auto width = kColumn * distortionGroup->getNumKnobs() + 176;
+    const juce::Rectangle<int> block { 20, kModuleTop, width, kModuleHeight };
+
+    g.setColour (theme.accentDist);
+    g.fillRect (block.translated (kShadowOffset, kShadowOffset));
+    g.setColour (theme.surface);
+    g.fillRect (block);
+    g.setColour (theme.accentDist);
+    g.fillRect (block.withHeight (24));
+
+    g.setColour (juce::Colours::white);
+    g.setFont (vela::ui::fonts::body (13.0f, true));
+    g.drawText ("DISTORTION", 28, kModuleTop, juce::jmax (0, width - 11), 24, juce::Justification::centredLeft, true);
+
+    g.setColour (juce::Colours::black);
+    g.drawRect (block, 1);
+}
+
+void HavoclineEditor::paintModuleShadows (juce::Graphics& g)
+{
+    for (auto& group : modulePanels)
+    {
+        g.setColour (group->getAccentColour());
+        g.fillRect (group->getBounds().translated (kShadowOffset, kShadowOffset));
+    }
+
+    if (dragSlot < 0)
+        return;
+
+    const juce::Rectangle<int> target { slotPosition (dragSlot), kModuleTop, moduleWidth (order[static_cast<size_t> (dragSlot)]),
+                                        kModuleHeight };
+    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x26)));
+    g.fillRect (target);
+    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x99)));
+    g.drawRect (target, 1);
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "editor/FeedbackModeChips.h"
+#include "editor/GainKnob.h"
+#include "editor/HavoclineLookAndFeel.h"
+#include "editor/HavoclineTheme.h"
+#include "editor/HeaderLogo.h"
+#include "editor/KnobGroup.h"
+#include "editor/NeoIconButton.h"
+#include "editor/OscilloscopeComponent.h"
+#include "editor/SpectrumAnalyzerComponent.h"
+#include "editor/TransferFunctionCanvas.h"
+#include "editor/Wordmark.h"
+#include "engine/HavoclineProcessor.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+/** The plug-in window.
+
+    Everything sits on a fixed logical canvas of getNaturalWidth() x 394 pixels (the content
+    panel) that is scaled uniformly to the window. The window shows one band at a time: the
+    distortion block and the five module panels of the selected band, the spectrum with the
+    crossovers, the transfer curve, the two scopes, the global knobs, and the header with logo
+    and wordmark. Module panels are reordered by dragging their headers; each new order goes to
+    the band chain at once.
+
+    The selected band and the module orders live in the processor, so a new editor shows what
+    the last one did; the theme and the window width come from the settings file.
+
+    Created and destroyed by the host on the message thread; everything here runs there.
+*/
+class HavoclineEditor : public juce::AudioProcessorEditor, public juce::Timer, public juce::ChangeListener
+{
+public:
+    /** Logical height of the canvas. */
+    static constexpr int kLogicalHeight = 394;
+
+    /** Builds the window for @p processor, which outlives it. Reads the theme and the window
+        width from the settings file. */
+    explicit HavoclineEditor (HavoclineProcessor& processor);
+
+    /** Saves the window width to the settings file. */
+    ~HavoclineEditor() override;
+
+    //==============================================================================
+    /** Shows band @p band: rebinds every panel, the chips and the transfer curve to it, reads its
+        module order and stores it as the processor's selected band. */
+    void selectBand (vela::engine::Band band);
+
+    /** The band on screen. */
+    vela::engine::Band getSelectedBand() const noexcept { return selectedBand; }
+
+    /** Rebinds the distortion block's fourth fader to the feedback time parameter of the
+        current feedback mode (ms, division, note or Hz). */
+    void syncFeedbackTimeKnob();
+
+    /** Pushes @p theme into every component and the look and feel's base palette, and repaints. */
+    void applyTheme (const HavoclineTheme& theme);
+
+    /** The theme on screen. */
+    const HavoclineTheme& getTheme() const noexcept { return theme; }
+
+    /** Width of the logical canvas: 48 per fader of the distortion block and the module panels,
+        plus 316 (1276 with the product's panels). */
+    int getNaturalWidth() const noexcept { return naturalWidth; }
+
+    /** The module numbers of the selected band in display order, left to right. */
+    const std::array<int, 5>& getDisplayOrder() const noexcept { return order; }
+
+    /** The display position of the panel being dragged, or -1. */
+    int getDragSlot() const noexcept { return dragSlot; }
+
+    /** Logical x of display position @p position in the module row. */
+    int slotPosition (int position) const noexcept;
+
+    /** Where the preset bar goes, in logical coordinates (kept free in the header row). */
+    juce::Rectangle<int> getPresetBarArea() const noexcept { return presetBarArea; }
+
+    /** The canvas every control sits on. */
+    juce::Component& getContent() noexcept { return content; }
+
+    /** The module panel of module @p module (0 bit crusher ... 4 pedal). */
+    KnobGroup& getModuleGroup (int module) noexcept { return *modulePanels[static_cast<size_t> (module)]; }
+    KnobGroup& getDistortionGroup() noexcept { return *distortionGroup; }
+    SpectrumAnalyzerComponent& getSpectrum() noexcept { return spectrum; }
+    TransferFunctionCanvas& getTransferCanvas() noexcept { return transferCanvas; }
+    OscilloscopeComponent& getInputScope() noexcept { return inputScope; }
+    OscilloscopeComponent& getOutputScope() noexcept { return outputScope; }
+    FeedbackModeChips& getFeedbackChips() noexcept { return feedbackChips; }
+    NeoIconButton& getSettingsButton() noexcept { return settingsButton; }
+    Wordmark& getWordmark() noexcept { return wordmark; }
+
+    /** The clock of the logo and wordmark gradient, in milliseconds (the high-resolution counter
+        until replaced; snapshots pin it). */
+    std::function<double()> headerClock { [] { return juce::Time::getMillisecondCounterHiRes(); } };
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The slide animation of the module panels (16 ms while a panel moves). */
+    void timerCallback() override;
+
+    /** The processor restored a state: ends a drag and shows the restored band and order. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+private:
+    /** The parent of every control; scaled as a whole to the window. */
+    class ContentPanel : public juce::Component
+    {
+    public:
+        std::function<void()> onResized;
+        void resized() override
+        {
+            if (onResized)
+                onResized();
+        }
+    };
+
+    /** A timer that runs one callable. */
+    class CallbackTimer : public juce::Timer
+    {
+    public:
+        std::function<void()> onTick;
+        void timerCallback() override
+        {
+            if (onTick)
+                onTick();
+        }
+    };
+
+    void layoutContent();
+    void layoutHeaderRow();
+    void layoutModulePanels();
+    float contentScale() const noexcept;
+    void paintHeader (juce::Graphics&);
+    void paintHintLine (juce::Graphics&);
+    void paintDistortionBlock (juce::Graphics&);
+    void paintModuleShadows (juce::Graphics&);
+    void repaintHeaderArtwork();
+
+    void beginModuleDrag (int module, const juce::MouseEvent&);
+    void dragModule (int module, const juce::MouseEvent&);
+    void endModuleDrag (int module);
+    int positionOf (int module) const noexcept;
+    int moduleWidth (int module) const noexcept;
+    int moduleRowStart() const noexcept;
+    int moduleRowWidth() const noexcept;
+    void publishOrder();
+
+    ContentPanel content;
+    int naturalWidth = 0;
+    std::unique_ptr<juce::ResizableCornerComponent> resizer;
+
+    std::array<int, 5> order { 0, 1, 2, 3, 4 };
+    int dragSlot = -1;
+    int dragX = 0;
+    int grabOffset = 0;
+    int lastReorderX = 0;
+    std::array<float, 5> slideX {};
+
+    HeaderLogo logo;
+    Wordmark wordmark;
+    CallbackTimer glowTimer;
+    CallbackTimer periodicTick;
+
+    vela::engine::Band selectedBand = vela::engine::Band::Mid;
+    HavoclineTheme theme;
+    HavoclineProcessor& processor;
+    HavoclineLookAndFeel lookAndFeel;
+
+    TransferFunctionCanvas transferCanvas;
+    OscilloscopeComponent inputScope;
+    OscilloscopeComponent outputScope;
+    std::array<std::unique_ptr<GainKnob>, 3> gainKnobs;
+    SpectrumAnalyzerComponent spectrum;
+    std::unique_ptr<KnobGroup> distortionGroup;
+    FeedbackModeChips feedbackChips;
+    /** The module panels by module number (0 bit crusher ... 4 pedal). */
+    std::array<std::unique_ptr<KnobGroup>, 5> modulePanels;
+    NeoIconButton settingsButton;
+
+    juce::Rectangle<int> spectrumArea;
+    juce::Rectangle<int> presetBarArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HavoclineEditor)
+};

@@ -1,0 +1,397 @@
+// The editor window driven through its real component tree: mouse events on the real spectrum
+// and module panels, keys on the spectrum, state restores from the processor, the settings file.
+
+#include "EditorTestSupport.h"
+
+#include "editor/HavoclineEditor.h"
+#include "editor/PanelBindings.h"
+#include "editor/SettingsIO.h"
+#include "engine/Parameters.h"
+
+using vela::engine::Band;
+using vela::engine::bandedID;
+namespace ParameterIDs = vela::engine::ParameterIDs;
+
+namespace
+{
+/** A mouse event on @p component at @p position (local), as the mouse source delivers it:
+    @p pressedAt is where the button went down. */
+juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::Point<float> pressedAt,
+                          juce::ModifierKeys modifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                          int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             modifiers,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             pressedAt,
+             now,
+             clicks,
+             false };
+}
+
+/** Presses the mouse on @p component at @p from, drags it through @p path and releases it at the end. */
+void dragAlong (juce::Component& component, juce::Point<float> from, std::initializer_list<juce::Point<float>> path)
+{
+    component.mouseDown (mouseAt (component, from, from));
+    auto last = from;
+    for (const auto point : path)
+    {
+        component.mouseDrag (mouseAt (component, point, from));
+        last = point;
+    }
+    component.mouseUp (mouseAt (component, last, from, juce::ModifierKeys()));
+}
+
+/** A mouse held on a module panel's header strip and moved sideways, as the mouse source
+    reports it: every event is relative to the panel where it is at that moment. Positions are
+    x coordinates of the panel's parent (the editor's canvas). */
+class ModuleDrag
+{
+public:
+    ModuleDrag (juce::Component& panelToDrag, int parentX) : panel (panelToDrag), pressedAt (local (parentX))
+    {
+        lastX = parentX;
+        panel.mouseDown (mouseAt (panel, pressedAt, pressedAt));
+    }
+
+    void moveTo (int parentX)
+    {
+        lastX = parentX;
+        panel.mouseDrag (mouseAt (panel, local (parentX), pressedAt));
+    }
+
+    void release() { panel.mouseUp (mouseAt (panel, local (lastX), pressedAt, {})); }
+
+private:
+    juce::Point<float> local (int parentX) const { return { static_cast<float> (parentX - panel.getX()), 10.0f }; }
+
+    juce::Component& panel;
+    juce::Point<float> pressedAt;
+    int lastX = 0;
+};
+
+juce::KeyPress deleteKey()
+{
+    return juce::KeyPress (juce::KeyPress::deleteKey);
+}
+
+/** Renders one second of a 220 Hz sine at 48 kHz through @p processor and returns channel 0. */
+std::vector<float> renderSine (HavoclineProcessor& processor)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 480;
+    processor.prepareToPlay (kRate, kBlock);
+
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    int n = 0;
+    for (int block = 0; block < 100; ++block)
+    {
+        for (int i = 0; i < kBlock; ++i, ++n)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, 0.8f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * n / 48000.0f));
+        processor.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + kBlock);
+    }
+    return out;
+}
+
+class HavoclineEditorTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        // A settings file of this test's own (HOME is the test's folder).
+        havocline::SettingsIO::settingsFile().deleteFile();
+    }
+
+    std::unique_ptr<HavoclineEditor> openEditor() { return std::make_unique<HavoclineEditor> (*processor); }
+
+    /** The x of frequency @p hz on the spectrum. */
+    static float xOf (HavoclineEditor& editor, float hz) { return editor.getSpectrum().freqToX (hz); }
+
+    static juce::Point<float> onSpectrum (HavoclineEditor& editor, float x)
+    {
+        return { x, editor.getSpectrum().getHeight() * 0.5f };
+    }
+};
+
+TEST_F (HavoclineEditorTest, OpensAtTheNaturalSizeWithThePanelsInTheirSlots)
+{
+    auto editor = openEditor();
+    EXPECT_EQ (editor->getNaturalWidth(), 1276);
+    EXPECT_EQ (editor->getWidth(), 1276);
+    EXPECT_EQ (editor->getHeight(), 394);
+
+    // Right of the distortion block, in processing order, 20 pixels apart, the last ending 20 from the edge.
+    int x = 48 * 5 + 216;
+    for (int p = 0; p < 5; ++p)
+    {
+        auto& group = editor->getModuleGroup (editor->getDisplayOrder()[static_cast<size_t> (p)]);
+        EXPECT_EQ (group.getBounds(), juce::Rectangle<int> (x, 194, group.getNaturalWidth(), 180)) << "slot " << p;
+        x += group.getNaturalWidth() + 20;
+    }
+    EXPECT_EQ (x - 20, 1276 - 20);
+
+    EXPECT_EQ (editor->getSpectrum().getBounds(), juce::Rectangle<int> (28, 88, 1220, 54));
+    EXPECT_EQ (editor->getFeedbackChips().getRight(), 48 * 5 + 188);
+    EXPECT_EQ (editor->getSettingsButton().getRight(), 1276 - 32);
+    EXPECT_EQ (editor->getPresetBarArea(), juce::Rectangle<int> (394, 32, 402, 36));
+}
+
+TEST_F (HavoclineEditorTest, StoredWidthIsUsedOnlyWithinTheResizeLimits)
+{
+    struct Case
+    {
+        int stored;
+        int width;
+        int height;
+    };
+    for (const auto& c : { Case { 500, 1276, 394 }, Case { 5000, 1276, 394 }, Case { 900, 900, 278 }, Case { 3828, 3828, 1182 } })
+    {
+        ASSERT_TRUE (havocline::SettingsIO::writeKeys ({ { "editorWidth", c.stored } }));
+        {
+            auto editor = openEditor();
+            EXPECT_EQ (editor->getWidth(), c.width) << "stored " << c.stored;
+            EXPECT_EQ (editor->getHeight(), c.height) << "stored " << c.stored;
+        }
+        // Closing stores the width the window had.
+        EXPECT_EQ (static_cast<int> (havocline::SettingsIO::readRoot()["editorWidth"]), c.width);
+    }
+}
+
+TEST_F (HavoclineEditorTest, ResizingScalesTheCanvasAndKeepsItsProportions)
+{
+    auto editor = openEditor();
+    auto& content = editor->getContent();
+
+    editor->setSize (638, 197);
+    EXPECT_FLOAT_EQ (content.getTransform().mat00, 0.5f);
+
+    // Wider than the aspect ratio (a host ignoring it): the height limits the scale, the rest is background.
+    editor->setBounds (0, 0, 3000, 394);
+    EXPECT_FLOAT_EQ (content.getTransform().mat00, 1.0f);
+    EXPECT_FLOAT_EQ (content.getTransform().mat11, 1.0f);
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 638);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 3828);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1182);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1276.0 / 394.0);
+}
+
+TEST_F (HavoclineEditorTest, ClickingTheSpectrumSelectsTheBandEverywhere)
+{
+    setValue (ParameterIDs::bandHighActive, 1.0f);
+    auto editor = openEditor();
+    auto& spectrum = editor->getSpectrum();
+
+    const auto inHigh = onSpectrum (*editor, (xOf (*editor, 2500.0f) + spectrum.getWidth()) * 0.5f);
+    spectrum.mouseDown (mouseAt (spectrum, inHigh, inHigh));
+    spectrum.mouseUp (mouseAt (spectrum, inHigh, inHigh, {}));
+
+    EXPECT_EQ (editor->getSelectedBand(), Band::High);
+    EXPECT_EQ (processor->selectedBand.load(), static_cast<int> (Band::High));
+    EXPECT_EQ (editor->getTransferCanvas().band, Band::High);
+    EXPECT_EQ (editor->getModuleGroup (0).getBand(), Band::High);
+    EXPECT_EQ (editor->getDistortionGroup().getBand(), Band::High);
+
+    // The panels now move the high band's parameters.
+    auto& bits = editor->getModuleGroup (0).getKnob (0).getSlider();
+    bits.setValue (bits.getMinimum(), juce::sendNotificationSync);
+    EXPECT_EQ (valueOf (bandedID (ParameterIDs::bits, Band::High)), bits.getMinimum());
+    EXPECT_NE (valueOf (bandedID (ParameterIDs::bits, Band::Mid)), bits.getMinimum());
+}
+
+TEST_F (HavoclineEditorTest, DraggingTheLowCrossoverPastTheHighOnePushesItUp)
+{
+    setValue (ParameterIDs::bandLowActive, 1.0f);
+    setValue (ParameterIDs::bandHighActive, 1.0f);
+    auto editor = openEditor();
+    auto& spectrum = editor->getSpectrum();
+
+    const auto lowHandle = onSpectrum (*editor, xOf (*editor, 250.0f));
+    dragAlong (spectrum, lowHandle,
+               { onSpectrum (*editor, xOf (*editor, 1000.0f)), onSpectrum (*editor, xOf (*editor, 6000.0f)) });
+
+    EXPECT_NEAR (valueOf (ParameterIDs::crossoverLow), 6000.0f, 60.0f);
+    EXPECT_NEAR (valueOf (ParameterIDs::crossoverHigh), valueOf (ParameterIDs::crossoverLow) + 1.0f, 0.5f);
+    EXPECT_EQ (editor->getSelectedBand(), Band::Mid) << "grabbing a handle selects nothing";
+}
+
+TEST_F (HavoclineEditorTest, DoubleClickAddsABandAndDeleteRemovesIt)
+{
+    auto editor = openEditor();
+    auto& spectrum = editor->getSpectrum();
+
+    const auto left = onSpectrum (*editor, xOf (*editor, 120.0f));
+    spectrum.mouseDoubleClick (mouseAt (spectrum, left, left, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 2));
+    EXPECT_GE (valueOf (ParameterIDs::bandLowActive), 0.5f);
+    EXPECT_NEAR (valueOf (ParameterIDs::crossoverLow), 120.0f, 2.0f);
+    EXPECT_EQ (editor->getSelectedBand(), Band::Low);
+
+    EXPECT_TRUE (spectrum.keyPressed (deleteKey()));
+    EXPECT_LT (valueOf (ParameterIDs::bandLowActive), 0.5f);
+    EXPECT_EQ (editor->getSelectedBand(), Band::Mid) << "removing the selected band selects the mid band";
+
+    // The mid band cannot be removed; the key goes on to the host.
+    EXPECT_FALSE (spectrum.keyPressed (deleteKey()));
+    EXPECT_EQ (editor->getSelectedBand(), Band::Mid);
+}
+
+TEST_F (HavoclineEditorTest, DraggingAModulePanelReordersTheBandAndTheSoundFollows)
+{
+    // Settings where the order is audible: crusher and clipper both on and strong.
+    setValue (ParameterIDs::bits, 3.0f);
+    setValue (ParameterIDs::bitcrusherEnabled, 1.0f);
+    setValue (ParameterIDs::clipperEnabled, 1.0f);
+    setValue (ParameterIDs::hardClipGain, 8.0f);
+    const auto before = renderSine (*processor);
+
+    auto editor = openEditor();
+    ASSERT_EQ (editor->getDisplayOrder(), (std::array<int, 5> { 0, 1, 2, 3, 4 }));
+
+    // Drag the crusher (slot 0) by its header until its centre is over slot 2's centre.
+    auto& crusher = editor->getModuleGroup (0);
+    const auto grabX = crusher.getX() + crusher.getWidth() / 2;
+    const auto slot2Centre = editor->slotPosition (2) + editor->getModuleGroup (2).getWidth() / 2;
+    ModuleDrag drag (crusher, grabX);
+    EXPECT_EQ (editor->getDragSlot(), 0);
+    for (int x = grabX; x <= slot2Centre; x += 10)
+        drag.moveTo (x);
+    drag.release();
+
+    EXPECT_EQ (editor->getDragSlot(), -1);
+    const std::array<int, 5> expected { 1, 2, 0, 3, 4 };
+    EXPECT_EQ (editor->getDisplayOrder(), expected);
+    EXPECT_EQ (processor->getRequestedOrder (Band::Mid), (vela::engine::ModuleOrder { 1, 2, 0, 3, 4 }));
+    EXPECT_EQ (editor->getTransferCanvas().moduleOrder, (vela::engine::ModuleOrder { 1, 2, 0, 3, 4 }));
+    EXPECT_EQ (processor->getRequestedOrder (Band::Low), (vela::engine::ModuleOrder { 0, 1, 2, 3, 4 }));
+
+    // The slide animation brings every panel to its slot and stops.
+    for (int frame = 0; frame < 100 && editor->isTimerRunning(); ++frame)
+        editor->timerCallback();
+    EXPECT_FALSE (editor->isTimerRunning());
+    for (int p = 0; p < 5; ++p)
+        EXPECT_EQ (editor->getModuleGroup (expected[static_cast<size_t> (p)]).getX(), editor->slotPosition (p));
+
+    // Heard: the render after the drop differs from before and matches the same history with the
+    // order set directly.
+    const auto after = renderSine (*processor);
+    HavoclineProcessor reference;
+    reference.parameters.replaceState (processor->parameters.copyState());
+    EXPECT_EQ (renderSine (reference), before);
+    reference.requestOrder (Band::Mid, { 1, 2, 0, 3, 4 });
+    EXPECT_EQ (renderSine (reference), after);
+    EXPECT_NE (after, before);
+}
+
+TEST_F (HavoclineEditorTest, ASmallDragNeverReordersAndADropBeyondTheRowLandsInTheLastSlot)
+{
+    auto editor = openEditor();
+    auto& pedal = editor->getModuleGroup (4);
+    const auto grabX = pedal.getX() + pedal.getWidth() / 2;
+
+    ModuleDrag drag (pedal, grabX);
+    drag.moveTo (grabX - 20);
+    EXPECT_EQ (editor->getDisplayOrder()[4], 4);
+
+    // Far to the right: the panel stays within the row and returns to the last slot.
+    drag.moveTo (grabX + 2000);
+    EXPECT_LE (pedal.getRight(), 1276 + 80);
+    drag.release();
+    for (int frame = 0; frame < 100 && editor->isTimerRunning(); ++frame)
+        editor->timerCallback();
+    EXPECT_EQ (editor->getDisplayOrder()[4], 4);
+    EXPECT_EQ (pedal.getX(), editor->slotPosition (4));
+}
+
+TEST_F (HavoclineEditorTest, RestoringAStateMidDragEndsTheDragAndShowsTheRestoredBand)
+{
+    HavoclineProcessor other;
+    other.selectedBand = static_cast<int> (Band::High);
+    other.requestOrder (Band::High, { 4, 3, 2, 1, 0 });
+    juce::MemoryBlock saved;
+    other.getStateInformation (saved);
+
+    auto editor = openEditor();
+    auto& crusher = editor->getModuleGroup (0);
+    const auto grabX = crusher.getX() + 20;
+    ModuleDrag drag (crusher, grabX);
+    drag.moveTo (grabX + 150);
+    ASSERT_GE (editor->getDragSlot(), 0);
+
+    processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    processor->stateBroadcaster.dispatchPendingMessages();
+
+    EXPECT_EQ (editor->getDragSlot(), -1);
+    EXPECT_EQ (editor->getSelectedBand(), Band::High);
+    EXPECT_EQ (editor->getDisplayOrder(), (std::array<int, 5> { 4, 3, 2, 1, 0 }));
+
+    // The rest of the old drag changes nothing.
+    drag.moveTo (grabX + 400);
+    drag.release();
+    EXPECT_EQ (processor->getRequestedOrder (Band::High), (vela::engine::ModuleOrder { 4, 3, 2, 1, 0 }));
+    EXPECT_EQ (processor->getRequestedOrder (Band::Mid), (vela::engine::ModuleOrder { 0, 1, 2, 3, 4 }));
+}
+
+TEST_F (HavoclineEditorTest, ThemeChangeRecoloursEveryPart)
+{
+    auto editor = openEditor();
+    const auto theme = getHavoclineThemePresets()[3].theme; // "RUDELY BLUE": every colour differs from the defaults
+    editor->applyTheme (theme);
+
+    EXPECT_EQ (editor->getSpectrum().colour, theme.accent);
+    EXPECT_EQ (editor->getSpectrum().labelColour, theme.surface);
+    EXPECT_EQ (editor->getInputScope().colour, theme.accent);
+    EXPECT_EQ (editor->getOutputScope().colour, theme.accent);
+    EXPECT_EQ (editor->getTransferCanvas().curveColour, theme.accent);
+    EXPECT_EQ (editor->getTransferCanvas().backgroundColour, theme.surface);
+    EXPECT_EQ (editor->getDistortionGroup().getAccentColour(), theme.accentDist);
+    const auto& panels = editorPanels();
+    for (size_t i = 1; i < panels.size(); ++i)
+        EXPECT_EQ (editor->getModuleGroup (panels[i].module).getAccentColour(), theme.*panels[i].accent) << panels[i].title;
+    EXPECT_EQ (editor->getSettingsButton().findColour (juce::TextButton::buttonOnColourId), theme.accent);
+    EXPECT_EQ (editor->getLookAndFeel().findColour (HavoclineLookAndFeel::basePaletteColourId (0)), theme.background);
+
+    // And on screen: the window background, the header panel and the distortion strip.
+    const auto image = paintComponent (*editor);
+    EXPECT_EQ (image.getPixelAt (5, 5), theme.background);
+    EXPECT_EQ (image.getPixelAt (600, 160), theme.surface);
+    EXPECT_EQ (image.getPixelAt (300, 200), theme.accentDist);
+}
+
+TEST_F (HavoclineEditorTest, TheThemeComesFromTheSettingsFileAndReachesTheProcessor)
+{
+    const auto theme = getHavoclineThemePresets()[5].theme;
+    ASSERT_TRUE (havocline::SettingsIO::writeRootTo (havocline::SettingsIO::settingsFile(), juce::JSON::parse (theme.toJSON())));
+
+    auto editor = openEditor();
+    EXPECT_EQ (editor->getTheme(), theme);
+    EXPECT_EQ (processor->theme, theme);
+}
+
+TEST_F (HavoclineEditorTest, TheFeedbackTimeFaderFollowsTheMode)
+{
+    auto editor = openEditor();
+    auto& distortion = editor->getDistortionGroup();
+    const std::array<const char*, 4> expected { ParameterIDs::feedbackTime, ParameterIDs::feedbackDivision,
+                                                ParameterIDs::feedbackNote, ParameterIDs::feedbackHz };
+    for (int mode = 3; mode >= 0; --mode)
+    {
+        setValue (ParameterIDs::feedbackMode, static_cast<float> (mode));
+        EXPECT_EQ (distortion.getBindings()[3].paramId, expected[static_cast<size_t> (mode)]) << "mode " << mode;
+    }
+}
+} // namespace

@@ -1,0 +1,35 @@
+#!/bin/sh
+# vela-snapshot --editor end to end: every picture is written at its size, twice the same, and the
+# user's settings file is left alone.
+# usage: vela_snapshot_editor.sh PATH-TO-vela-snapshot
+set -eu
+
+tool="$1"
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+export HOME="$root/home"
+mkdir -p "$HOME/.config/Velatone/vela-distortion"
+settings="$HOME/.config/Velatone/vela-distortion/settings.json"
+printf '{"editorWidth": 900}' > "$settings"
+
+"$tool" --editor --theme paper --out "$root/a" > /dev/null || fail "first run failed"
+"$tool" --editor --theme PAPER --out "$root/b" > /dev/null || fail "second run failed"
+
+# PNG width and height are the big-endian words at bytes 16 and 20.
+size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'; }
+
+for shot in editor:1276x394 editor-min:638x197 editor-2x:2552x788 editor-bands:1276x394 editor-drag:1276x394; do
+    name="${shot%%:*}"
+    file="$root/a/paper/$name.png"
+    [ -s "$file" ] || fail "$name.png was not written"
+    [ "$(size "$file")" = "${shot#*:}" ] || fail "$name.png is $(size "$file"), expected ${shot#*:}"
+    cmp -s "$file" "$root/b/paper/$name.png" || fail "$name.png differs between two runs"
+done
+
+cmp -s "$root/a/paper/editor.png" "$root/a/paper/editor-bands.png" && fail "editor-bands.png shows nothing new"
+cmp -s "$root/a/paper/editor.png" "$root/a/paper/editor-drag.png" && fail "editor-drag.png shows nothing new"
+[ "$(cat "$settings")" = '{"editorWidth": 900}' ] || fail "the user's settings file was changed"
+echo "ok"
