@@ -204,11 +204,19 @@ struct OpenPlugin
     juce::Rectangle<int> editorSize() const { return editor != nullptr ? editor->getLocalBounds() : juce::Rectangle<int>(); }
 };
 
-/** Whether an editor of natural size @p naturalSize is the full editor window rather than JUCE's
-    generic one, which the plug-in opened before. */
-bool isFullEditor (juce::Rectangle<int> naturalSize)
+/** Whether an editor that opened at @p openedSize is the full editor window rather than JUCE's
+    generic one, which the plug-in opened before. The full editor opens at the width it had when it
+    was last closed, so only its aspect ratio tells it apart. */
+bool isFullEditor (juce::Rectangle<int> openedSize)
 {
-    return naturalSize.getWidth() == kNaturalWidth && naturalSize.getHeight() == kNaturalHeight;
+    return std::abs (openedSize.getWidth() * kNaturalHeight - openedSize.getHeight() * kNaturalWidth) <= kNaturalWidth;
+}
+
+/** The natural size of an editor that opened at @p openedSize: the full editor's, or for JUCE's
+    generic editor the size it opened at. */
+juce::Rectangle<int> naturalSizeOf (juce::Rectangle<int> openedSize)
+{
+    return isFullEditor (openedSize) ? juce::Rectangle<int> (kNaturalWidth, kNaturalHeight) : openedSize;
 }
 
 class PluginEditorHostTest : public ::testing::TestWithParam<PluginFormatCase>
@@ -228,8 +236,9 @@ TEST_P (PluginEditorHostTest, OpensResizesAndClosesTheEditorWhileAudioRunsTwice)
         ASSERT_TRUE (plugin.open (GetParam(), *format));
 
         // The limits are half and three times the natural size, at the natural aspect ratio.
-        const auto natural = plugin.editorSize();
-        ASSERT_FALSE (natural.isEmpty());
+        const auto opened = plugin.editorSize();
+        ASSERT_FALSE (opened.isEmpty());
+        const auto natural = naturalSizeOf (opened);
         const juce::Rectangle<int> requests[] = { natural / 2, natural, natural * 3 };
         for (const auto& request : requests)
         {
@@ -250,7 +259,7 @@ TEST_P (PluginEditorHostTest, OpensResizesAndClosesTheEditorWhileAudioRunsTwice)
             // The aspect ratio holds to within a pixel of rounding.
             EXPECT_LE (std::abs (accepted.getWidth() * natural.getHeight() - accepted.getHeight() * natural.getWidth()),
                        std::max (natural.getWidth(), natural.getHeight()));
-            if (isFullEditor (natural))
+            if (isFullEditor (opened))
                 EXPECT_EQ (accepted, request) << "a size within the limits at the natural aspect ratio is taken as it is";
         }
         plugin.close();
@@ -271,9 +280,9 @@ TEST_F (PluginEditorInputTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDe
 {
     OpenPlugin plugin;
     ASSERT_TRUE (plugin.open (vst3, *format));
-    const auto natural = plugin.editorSize();
-    if (! isFullEditor (natural))
-        GTEST_SKIP() << "the plug-in opens JUCE's generic editor (" << natural.getWidth() << " x " << natural.getHeight()
+    const auto opened = plugin.editorSize();
+    if (! isFullEditor (opened))
+        GTEST_SKIP() << "the plug-in opens JUCE's generic editor (" << opened.getWidth() << " x " << opened.getHeight()
                      << "); this test needs the full editor window (" << kNaturalWidth << " x " << kNaturalHeight << ")";
 
     auto* lowBand = find (*plugin.instance, "Low Band Active");
@@ -281,6 +290,7 @@ TEST_F (PluginEditorInputTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDe
     ASSERT_LT (lowBand->getValue(), 0.5f) << "the low band starts off";
 
     // At the natural size and at the smallest, where the layout is scaled by a half.
+    const auto natural = naturalSizeOf (opened);
     for (const auto& size : { natural, natural / 2 })
     {
         SCOPED_TRACE (juce::String ("editor at ") + juce::String (size.getWidth()) + " x " + juce::String (size.getHeight()));

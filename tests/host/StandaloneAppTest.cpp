@@ -1,18 +1,23 @@
 // Runs the built standalone app on the (virtual) display with a home of its own, drives its window
 // with xdotool and closes it the way a window manager does. The app saves its state when it is
-// closed; that state, loaded into a hosted instance of the plug-in, shows what the input did.
+// closed; the low band's switch in that state shows what the input did.
 
 #include "DesktopDriver.h"
-#include "HostedPlugin.h"
+
+#include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+#include <optional>
+#include <set>
 
 namespace
 {
 using namespace desktop;
-using namespace hosted;
 
 constexpr int kNaturalWidth = 1276;
 constexpr int kNaturalHeight = 394;
@@ -103,6 +108,24 @@ protected:
         return window;
     }
 
+    /** Whether the app has drawn its editor yet: the middle row of @p editor (in screen pixels)
+        shows more than the one colour of a window nobody has painted. */
+    bool hasPainted (const AppWindow& window, juce::Rectangle<int> editor)
+    {
+        const auto row = editor.translated (-window.bounds.getX(), -window.bounds.getY())
+                             .withHeight (1)
+                             .withY (editor.getCentreY() - window.bounds.getY());
+        auto* image = XGetImage (display, (Window) window.id, row.getX(), row.getY(), (unsigned int) row.getWidth(), 1, AllPlanes,
+                                 ZPixmap);
+        if (image == nullptr)
+            return false;
+        std::set<unsigned long> colours;
+        for (int x = 0; x < row.getWidth() && colours.size() < 2; ++x)
+            colours.insert (XGetPixel (image, x, 0));
+        XDestroyImage (image);
+        return colours.size() >= 2;
+    }
+
     /** Closes @p window as a window manager does when its close button is pressed, and waits for
         the app to quit. A request that arrives while the app is still starting up goes unheard,
         so it is repeated every second until the app is gone. */
@@ -133,8 +156,10 @@ protected:
         XSync (display, False);
     }
 
-    /** The plug-in state the app saved in its settings when it quit. */
-    juce::MemoryBlock savedState() const
+    /** The value of parameter @p id in the plug-in state the app saved in its settings when it
+        quit. The state is "VC2!", the length of its XML text, then the text; each parameter is a
+        PARAM element of the XML. */
+    std::optional<float> savedParameter (const juce::String& id) const
     {
         juce::MemoryBlock state;
         const auto settings = home.getChildFile (".config").getChildFile ("Vela Distortion.settings");
@@ -142,7 +167,21 @@ protected:
             for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
                 if (value->getStringAttribute ("name") == "filterState")
                     state.fromBase64Encoding (value->getStringAttribute ("val"));
-        return state;
+        if (state.getSize() <= 8 || std::memcmp (state.getData(), "VC2!", 4) != 0)
+            return std::nullopt;
+
+        juce::MemoryInputStream stream (state, false);
+        stream.skipNextBytes (4);
+        const auto length = stream.readInt();
+        if (length <= 0 || (size_t) length > state.getSize() - 8)
+            return std::nullopt;
+        const auto document = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, length));
+        if (document == nullptr)
+            return std::nullopt;
+        for (auto* parameter : document->getChildWithTagNameIterator ("PARAM"))
+            if (parameter->getStringAttribute ("id") == id)
+                return (float) parameter->getDoubleAttribute ("value");
+        return std::nullopt;
     }
 };
 } // namespace
@@ -178,6 +217,10 @@ TEST_F (StandaloneAppTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDelete
         const juce::Rectangle<int> editor { window->bounds.getX() + border, window->bounds.getBottom() - border - kNaturalHeight,
                                             kNaturalWidth, kNaturalHeight };
 
+        // Clicks wait until the editor is drawn: like the close request, input sent while the app
+        // is still starting up can go unheard.
+        ASSERT_TRUE (waitFor ([&] { return hasPainted (*window, editor); }, 60000)) << "the app did not draw its editor";
+
         // 10 % into the spectrum display, at (28, 88, 1220, 54) in the editor.
         const auto target = editor.getPosition() + juce::Point<int> (28 + 122, 88 + 27);
         ASSERT_TRUE (runXdotool (
@@ -188,18 +231,8 @@ TEST_F (StandaloneAppTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDelete
         ASSERT_TRUE (closeAndWait (*window)) << "the app did not quit when its window was closed";
         EXPECT_EQ (app.getExitCode(), 0u);
 
-        const auto state = savedState();
-        ASSERT_GT (state.getSize(), 0u) << "the app saved no state";
-        auto format = std::make_unique<juce::VST3PluginFormat>();
-        auto instance = load ({ "VST3", "VELA_VST3_BUNDLE", {} }, *format);
-        ASSERT_NE (instance, nullptr);
-        instance->prepareToPlay (kSampleRate, kBlockSize);
-        instance->setStateInformation (state.getData(), (int) state.getSize());
-        auto buffer = sine();
-        juce::MidiBuffer midi;
-        instance->processBlock (buffer, midi);
-        auto* lowBand = find (*instance, "Low Band Active");
-        ASSERT_NE (lowBand, nullptr);
-        EXPECT_EQ (lowBand->getValue(), inputCase.lowBandActive);
+        const auto lowBandActive = savedParameter ("band_low_active");
+        ASSERT_TRUE (lowBandActive.has_value()) << "the app saved no state holding the low band switch";
+        EXPECT_EQ (*lowBandActive, inputCase.lowBandActive);
     }
 }
