@@ -72,8 +72,8 @@ protected:
             ADD_FAILURE() << "VELA_STANDALONE does not name the standalone app";
             return false;
         }
-        // Leaks of the app are not what this test is about; the plug-in's own tests look for them.
-        const juce::StringArray command { "/usr/bin/env", "HOME=" + home.getFullPathName(), "ASAN_OPTIONS=detect_leaks=0", path };
+        // The sanitizer options of the test (leak suppressions) pass on to the app.
+        const juce::StringArray command { "/usr/bin/env", "HOME=" + home.getFullPathName(), path };
         if (! app.start (command, 0))
         {
             ADD_FAILURE() << "could not start " << path;
