@@ -163,7 +163,9 @@ private:
 
     HeaderLogo logo;
     Wordmark wordmark;
+    /** Repaints the logo and word every 33 ms (the scrolling gradient). */
     CallbackTimer glowTimer;
+    /** The 100 ms housekeeping tick of the preset bar and the update notice. */
     CallbackTimer periodicTick;
 
     vela::engine::Band selectedBand = vela::engine::Band::Mid;

@@ -27,13 +27,16 @@ protected:
     }
 };
 
-/** A left-button press at @p position (local to @p component) with @p component as the source. */
-inline juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> position)
+/** A mouse event on @p component at @p position (local), as the mouse source delivers it:
+    @p pressedAt is where the button went down. */
+inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::Point<float> pressedAt,
+                                 juce::ModifierKeys modifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
              position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+             modifiers,
              juce::MouseInputSource::defaultPressure,
              juce::MouseInputSource::defaultOrientation,
              juce::MouseInputSource::defaultRotation,
@@ -42,10 +45,16 @@ inline juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> 
              &component,
              &component,
              now,
-             position,
+             pressedAt,
              now,
-             1,
+             clicks,
              false };
+}
+
+/** A left-button press at @p position (local to @p component) with @p component as the source. */
+inline juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> position)
+{
+    return mouseAt (component, position, position);
 }
 
 /** Paints @p component (with its children) into a new image with the software renderer. */

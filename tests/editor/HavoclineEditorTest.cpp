@@ -14,30 +14,6 @@ namespace ParameterIDs = vela::engine::ParameterIDs;
 
 namespace
 {
-/** A mouse event on @p component at @p position (local), as the mouse source delivers it:
-    @p pressedAt is where the button went down. */
-juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::Point<float> pressedAt,
-                          juce::ModifierKeys modifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                          int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             modifiers,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             pressedAt,
-             now,
-             clicks,
-             false };
-}
-
 /** Presses the mouse on @p component at @p from, drags it through @p path and releases it at the end. */
 void dragAlong (juce::Component& component, juce::Point<float> from, std::initializer_list<juce::Point<float>> path)
 {

@@ -1,0 +1,180 @@
+// The factory presets as built: every file renders through vela-render (a separate process, as
+// users run it) without blowing up, at a sane level and unlike every other preset; and
+// vela-factory-presets refuses a faulty table, naming the entry.
+#include "db/preset_file/PresetFile.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double kSampleRate = 44100.0;
+constexpr int kLength = 66150;         // 1.5 s
+constexpr float kInputPeak = 0.5f;     // -6 dBFS
+constexpr float kMaxOutputPeak = 2.0f; // +6 dBFS
+constexpr float kMaxLevelChangeDb = 6.0f;
+constexpr float kMinDifference = 0.03f; // RMS of the difference, relative to the louder render
+
+struct RunResult
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+RunResult run (const juce::String& executable, const juce::StringArray& arguments)
+{
+    juce::StringArray command { executable };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = process.readAllProcessOutput();
+    EXPECT_TRUE (process.waitForProcessToFinish (60000));
+    return { static_cast<int> (process.getExitCode()), output };
+}
+
+float rms (const std::vector<float>& samples)
+{
+    double sum = 0.0;
+    for (const auto sample : samples)
+        sum += static_cast<double> (sample) * sample;
+    return static_cast<float> (std::sqrt (sum / static_cast<double> (samples.size())));
+}
+
+float decibels (float gain)
+{
+    return 20.0f * std::log10 (gain);
+}
+
+struct FactoryPresetsTest : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("factory-presets-test", "");
+
+    FactoryPresetsTest() { folder.createDirectory(); }
+    ~FactoryPresetsTest() override { folder.deleteRecursively(); }
+
+    /** A stereo logarithmic sine sweep from 30 Hz to 16 kHz at -6 dBFS, as a float WAV file. */
+    juce::File writeSweep() const
+    {
+        juce::AudioBuffer<float> sweep (2, kLength);
+        const double start = 30.0, end = 16000.0, seconds = kLength / kSampleRate, rate = std::log (end / start);
+        for (int n = 0; n < kLength; ++n)
+        {
+            const double t = n / kSampleRate;
+            const double phase = juce::MathConstants<double>::twoPi * start * seconds / rate
+                                 * (std::exp (t / seconds * rate) - 1.0);
+            const auto sample = kInputPeak * static_cast<float> (std::sin (phase));
+            sweep.setSample (0, n, sample);
+            sweep.setSample (1, n, sample);
+        }
+        const auto file = folder.getChildFile ("sweep.wav");
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (stream.get(), kSampleRate, 2, 32, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (sweep, 0, kLength);
+        return file;
+    }
+
+    /** The left channel of a rendered file. */
+    static std::vector<float> leftChannel (const juce::File& file)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+    }
+};
+} // namespace
+
+TEST_F (FactoryPresetsTest, EveryPresetRendersSafelyLevelledAndUnlikeTheOthers)
+{
+    const auto presets =
+        juce::File (VELA_FACTORY_PRESET_DIR).findChildFiles (juce::File::findFiles, false, "*.veladistortionpreset");
+    ASSERT_GE (presets.size(), 40);
+
+    const auto input = writeSweep();
+    const auto inputRms = kInputPeak / std::sqrt (2.0f);
+    std::vector<std::pair<juce::String, std::vector<float>>> renders;
+    for (const auto& preset : presets)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (preset.loadFileAsData (bytes));
+        const auto decoded = vela::db::decodeVelaPreset (
+            { static_cast<const unsigned char*> (bytes.getData()), bytes.getSize() });
+        ASSERT_TRUE (decoded.success) << preset.getFileName() << ": " << decoded.error;
+        EXPECT_EQ (decoded.document.meta.product, "vela-distortion");
+        EXPECT_EQ (decoded.document.meta.author, "Velatone");
+        EXPECT_EQ (juce::String (decoded.document.meta.name) + ".veladistortionpreset", preset.getFileName());
+
+        const auto output = folder.getChildFile ("out.wav");
+        const auto result = run (VELA_RENDER_EXECUTABLE, { input.getFullPathName(), output.getFullPathName(), "--preset",
+                                                           preset.getFullPathName(), "--bpm", "120" });
+        ASSERT_EQ (result.exitCode, 0) << preset.getFileName() << ": " << result.output;
+        auto samples = leftChannel (output);
+        ASSERT_EQ (samples.size(), static_cast<size_t> (kLength)) << preset.getFileName();
+
+        float peak = 0.0f;
+        for (const auto sample : samples)
+        {
+            ASSERT_TRUE (std::isfinite (sample)) << preset.getFileName();
+            peak = std::max (peak, std::abs (sample));
+        }
+        const auto levelChangeDb = decibels (rms (samples)) - decibels (inputRms);
+        EXPECT_LE (peak, kMaxOutputPeak) << preset.getFileName();
+        EXPECT_LE (std::abs (levelChangeDb), kMaxLevelChangeDb) << preset.getFileName();
+        std::cout << preset.getFileNameWithoutExtension() << ": peak " << juce::String (decibels (peak), 1) << " dBFS, RMS "
+                  << juce::String (levelChangeDb, 1) << " dB from the input\n";
+        renders.emplace_back (preset.getFileNameWithoutExtension(), std::move (samples));
+    }
+
+    for (size_t a = 0; a < renders.size(); ++a)
+        for (size_t b = a + 1; b < renders.size(); ++b)
+        {
+            std::vector<float> difference (renders[a].second.size());
+            for (size_t n = 0; n < difference.size(); ++n)
+                difference[n] = renders[a].second[n] - renders[b].second[n];
+            const auto louder = std::max (rms (renders[a].second), rms (renders[b].second));
+            EXPECT_GT (rms (difference), kMinDifference * louder) << renders[a].first << " and " << renders[b].first;
+        }
+}
+
+TEST_F (FactoryPresetsTest, RefusesAFaultyTableNamingTheEntry)
+{
+    const juce::String good = R"({ "name": "Good", "author": "Velatone", "description": "", "tags": ["Bass", "Warm"],
+                                   "parameters": { "distortion_mix": 0.5 } })";
+    struct Case
+    {
+        const char* second;
+        const char* message;
+    };
+    const Case cases[] = {
+        { R"({ "name": "Good", "author": "Velatone", "description": "", "tags": ["Bass", "Warm"], "parameters": { "distortion_mix": 0.6 } })",
+          "preset 2 'Good': the name is taken by an earlier preset" },
+        { R"({ "name": "Odd", "author": "Velatone", "description": "", "tags": ["Bass", "Warm"], "parameters": { "distortion_wobble": 1 } })",
+          "preset 2 'Odd': unknown parameter id 'distortion_wobble'" },
+        { R"({ "name": "Odd", "author": "Velatone", "description": "", "tags": ["Bass", "Wet"], "parameters": { "distortion_mix": 0.6 } })",
+          "preset 2 'Odd': tag 'Wet' is not one of the table's tags" },
+        { R"({ "name": "Odd", "author": "Velatone", "description": "", "tags": ["Bass", "Warm"], "parameters": { "distortion_bits": 20 } })",
+          "preset 2 'Odd': value 20 for distortion_bits (Bits (Mid)) is outside 3..16" },
+    };
+    for (const auto& faulty : cases)
+    {
+        const auto table = folder.getChildFile ("table.json");
+        ASSERT_TRUE (
+            table.replaceWithText (R"({ "tags": ["Bass", "Warm"], "presets": [ )" + good + ", " + faulty.second + " ] }"));
+        const auto output = folder.getChildFile ("out");
+        const auto result = run (VELA_FACTORY_PRESETS_EXECUTABLE, { table.getFullPathName(), output.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 1) << faulty.message;
+        EXPECT_TRUE (result.output.contains ("vela-factory-presets: table.json: " + juce::String (faulty.message)))
+            << result.output;
+        EXPECT_FALSE (output.exists()) << faulty.message;
+    }
+}
