@@ -1,7 +1,7 @@
 // Loads the built VST3 and LV2 bundles through JUCE's hosting code, as a host would, and
 // checks the host-visible contract: parameters, processing and state.
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostedPlugin.h"
 
 #include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/ivstcomponent.h>
 #include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/ivstunits.h>
@@ -10,8 +10,7 @@
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kBlockSize = 512;
+using namespace hosted;
 
 /** The 25 per-band module parameter names, then the four feedback-time ones, without band tag. */
 const juce::StringArray kBandNames { "Mix",
@@ -57,51 +56,13 @@ juce::StringArray expectedNames()
     return names;
 }
 
-struct PluginFormatCase
-{
-    const char* name;
-    const char* bundleVariable;
-    std::function<std::unique_ptr<juce::AudioPluginFormat>()> makeFormat;
-};
-
 class PluginHostTest : public ::testing::TestWithParam<PluginFormatCase>
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<juce::AudioPluginFormat> format = GetParam().makeFormat();
 
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        const auto* bundle = std::getenv (GetParam().bundleVariable);
-        if (bundle == nullptr)
-        {
-            ADD_FAILURE() << GetParam().bundleVariable << " is not set";
-            return {};
-        }
-
-        // An LV2 plug-in is found by its URI, once its folder has been searched.
-        const bool isLv2 = format->getName() == "LV2";
-        if (isLv2)
-            format->searchPathsForPlugins (juce::FileSearchPath (juce::File (bundle).getParentDirectory().getFullPathName()),
-                                           true, false);
-
-        juce::OwnedArray<juce::PluginDescription> types;
-        format->findAllTypesForFile (types, isLv2 ? lv2Uri() : juce::String (bundle));
-        if (types.isEmpty())
-        {
-            ADD_FAILURE() << "no plug-in found in " << bundle;
-            return {};
-        }
-
-        juce::String error;
-        auto instance = format->createInstanceFromDescription (*types[0], kSampleRate, kBlockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-        if (instance != nullptr)
-            instance->setPlayConfigDetails (2, 2, kSampleRate, kBlockSize);
-        return instance;
-    }
-
-    static juce::String lv2Uri() { return "https://velatone.example/plugins/vela-distortion"; }
+    std::unique_ptr<juce::AudioPluginInstance> load() { return hosted::load (GetParam(), *format); }
 
     /** Conformance checks reject a program list whose program has no name. JUCE's host reads the
         list only for plug-ins with several programs, so it is read here through the plug-in's own
@@ -131,28 +92,10 @@ protected:
         units->release();
     }
 
-    static juce::AudioProcessorParameter* find (juce::AudioPluginInstance& instance, const juce::String& name)
-    {
-        for (auto* parameter : instance.getParameters())
-            if (parameter->getName (100) == name)
-                return parameter;
-        ADD_FAILURE() << "no parameter named " << name;
-        return nullptr;
-    }
-
     static void process (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer)
     {
         juce::MidiBuffer midi;
         instance.processBlock (buffer, midi);
-    }
-
-    static juce::AudioBuffer<float> sine()
-    {
-        juce::AudioBuffer<float> buffer (2, kBlockSize);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < kBlockSize; ++i)
-                buffer.setSample (channel, i, 0.5f * std::sin (0.03f * (float) i));
-        return buffer;
     }
 };
 } // namespace
@@ -288,8 +231,4 @@ TEST_P (PluginHostTest, StateSavedFromOneInstanceRestoresIntoAnother)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Formats, PluginHostTest,
-    ::testing::Values (PluginFormatCase { "VST3", "VELA_VST3_BUNDLE", [] { return std::make_unique<juce::VST3PluginFormat>(); } },
-                       PluginFormatCase { "LV2", "VELA_LV2_BUNDLE", [] { return std::make_unique<juce::LV2PluginFormat>(); } }),
-    [] (const auto& formatCase) { return std::string (formatCase.param.name); });
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHostTest, formatCases(), formatCaseName);

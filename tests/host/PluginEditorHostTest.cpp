@@ -1,0 +1,320 @@
+// Opens the plug-in's editor the way a host does: the instance processes audio on a thread of its
+// own while its editor lives in a real desktop window, is resized and closed again. Runs under a
+// virtual X display; the keyboard and mouse test drives that display through xdotool.
+
+#include "DesktopDriver.h"
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <set>
+#include <utility>
+#include <thread>
+
+namespace
+{
+using namespace hosted;
+using namespace desktop;
+
+/** The editor window's natural size in logical pixels; it resizes from half to three times that. */
+constexpr int kNaturalWidth = 1276;
+constexpr int kNaturalHeight = 394;
+
+/** What a host application does before it opens any window: Xlib made safe for threads, and X
+    errors reported instead of ending the process. (JUCE does both only in its own applications,
+    and its window code sends requests that a display without window manager refuses.) */
+class X11Host : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        XInitThreads();
+        XSetErrorHandler (&report);
+    }
+
+private:
+    /** Reports each kind of error once: JUCE asks for window manager properties, which a bare
+        display does not have, many times over. */
+    static int report (Display* display, XErrorEvent* event)
+    {
+        static std::set<std::pair<int, int>> seen;
+        if (seen.insert ({ (int) event->error_code, (int) event->request_code }).second)
+        {
+            char text[128] {};
+            XGetErrorText (display, event->error_code, text, (int) sizeof (text));
+            std::fprintf (stderr, "X error (reported once): %s, request %d\n", text, (int) event->request_code);
+        }
+        return 0;
+    }
+};
+
+[[maybe_unused]] auto* const x11Host = ::testing::AddGlobalTestEnvironment (new X11Host);
+
+/** Runs every message posted so far. */
+bool drainMessageQueue()
+{
+    auto done = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([done] { *done = true; });
+    return waitFor ([&] { return done->load(); });
+}
+
+/** A host's audio thread: feeds the instance blocks of a sine at the pace of real time. */
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& instanceIn) : instance (instanceIn)
+    {
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int blocksProcessed() const { return blocks.load(); }
+
+private:
+    void run()
+    {
+        const auto input = sine();
+        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        juce::MidiBuffer midi;
+        const auto period = std::chrono::microseconds ((long long) (1.0e6 * kBlockSize / kSampleRate));
+        auto next = std::chrono::steady_clock::now();
+        while (running)
+        {
+            buffer.makeCopyOf (input, true);
+            midi.clear();
+            instance.processBlock (buffer, midi);
+            ++blocks;
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+/** A plain top-level window at the screen's top left that owns the hosted editor and follows
+    its size, as a host's plug-in window does. */
+class HostWindow : public juce::DocumentWindow
+{
+public:
+    explicit HostWindow (juce::AudioProcessorEditor* editor) : DocumentWindow ("Vela Distortion", juce::Colours::black, 0)
+    {
+        setUsingNativeTitleBar (true);
+        setContentOwned (editor, true);
+        setTopLeftPosition (0, 0);
+        setVisible (true);
+        toFront (true);
+    }
+};
+
+/** One hosted instance with audio running and its editor open in a window. */
+struct OpenPlugin
+{
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<AudioThread> audio;
+    std::unique_ptr<HostWindow> window;
+    juce::Component::SafePointer<juce::AudioProcessorEditor> editor;
+
+    /** Loads, prepares and starts the instance, then opens its editor; false (with a test
+        failure) when any step fails. */
+    bool open (const PluginFormatCase& formatCase, juce::AudioPluginFormat& format)
+    {
+        instance = load (formatCase, format);
+        if (instance == nullptr)
+            return false;
+        // JUCE's LV2 host re-creates the plug-in in prepareToPlay: prepare before anything else.
+        instance->prepareToPlay (kSampleRate, kBlockSize);
+        audio = std::make_unique<AudioThread> (*instance);
+        if (! waitFor ([this] { return audio->blocksProcessed() >= 4; }))
+        {
+            ADD_FAILURE() << "the audio thread processed no blocks";
+            return false;
+        }
+
+        if (! instance->hasEditor())
+        {
+            ADD_FAILURE() << "the plug-in has no editor";
+            return false;
+        }
+        auto* created = instance->createEditorIfNeeded();
+        if (created == nullptr)
+        {
+            ADD_FAILURE() << "the plug-in created no editor";
+            return false;
+        }
+        editor = created;
+        window = std::make_unique<HostWindow> (created);
+        if (! waitFor ([this] { return editor != nullptr && editor->isShowing() && window->getPeer() != nullptr; }))
+        {
+            ADD_FAILURE() << "the editor's window did not show";
+            return false;
+        }
+        pump (200);
+        return true;
+    }
+
+    /** Closes the editor (the window deletes it), then stops audio and deletes the instance. */
+    void close()
+    {
+        // JUCE's embedding component (in the host) posts calls to itself, unguarded, when the
+        // plug-in's window is reconfigured; one still queued when the editor is deleted runs on
+        // freed memory. So the editor leaves the screen first, everything that follows from that
+        // runs, and only then is it deleted.
+        if (window != nullptr)
+        {
+            window->setVisible (false);
+            pump (200);
+            EXPECT_TRUE (drainMessageQueue()) << "the message queue did not drain";
+        }
+        window = nullptr;
+        EXPECT_EQ (editor.getComponent(), nullptr) << "the window did not delete the editor";
+        if (instance != nullptr)
+            EXPECT_EQ (instance->getActiveEditor(), nullptr) << "the instance still knows an editor";
+        pump (100);
+        if (audio != nullptr)
+        {
+            const auto before = audio->blocksProcessed();
+            EXPECT_TRUE (waitFor ([&] { return audio->blocksProcessed() > before; })) << "audio stopped while the editor closed";
+            audio->stop();
+        }
+        audio = nullptr;
+        if (instance != nullptr)
+            instance->releaseResources();
+        instance = nullptr;
+    }
+
+    ~OpenPlugin() { close(); }
+
+    juce::Rectangle<int> editorSize() const { return editor != nullptr ? editor->getLocalBounds() : juce::Rectangle<int>(); }
+};
+
+/** Whether an editor that opened at @p openedSize is the full editor window rather than JUCE's
+    generic one, which the plug-in opened before. The full editor opens at the width it had when it
+    was last closed, so only its aspect ratio tells it apart. */
+bool isFullEditor (juce::Rectangle<int> openedSize)
+{
+    return std::abs (openedSize.getWidth() * kNaturalHeight - openedSize.getHeight() * kNaturalWidth) <= kNaturalWidth;
+}
+
+/** The natural size of an editor that opened at @p openedSize: the full editor's, or for JUCE's
+    generic editor the size it opened at. */
+juce::Rectangle<int> naturalSizeOf (juce::Rectangle<int> openedSize)
+{
+    return isFullEditor (openedSize) ? juce::Rectangle<int> (kNaturalWidth, kNaturalHeight) : openedSize;
+}
+
+class PluginEditorHostTest : public ::testing::TestWithParam<PluginFormatCase>
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<juce::AudioPluginFormat> format = GetParam().makeFormat();
+};
+} // namespace
+
+TEST_P (PluginEditorHostTest, OpensResizesAndClosesTheEditorWhileAudioRunsTwice)
+{
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE (juce::String ("round ") + juce::String (round));
+        OpenPlugin plugin;
+        ASSERT_TRUE (plugin.open (GetParam(), *format));
+
+        // The limits are half and three times the natural size, at the natural aspect ratio.
+        const auto opened = plugin.editorSize();
+        ASSERT_FALSE (opened.isEmpty());
+        const auto natural = naturalSizeOf (opened);
+        const juce::Rectangle<int> requests[] = { natural / 2, natural, natural * 3 };
+        for (const auto& request : requests)
+        {
+            SCOPED_TRACE (juce::String ("asked for ") + juce::String (request.getWidth()) + " x "
+                          + juce::String (request.getHeight()));
+            const auto before = plugin.audio->blocksProcessed();
+            plugin.editor->setSize (request.getWidth(), request.getHeight());
+            pump (300);
+            ASSERT_NE (plugin.editor.getComponent(), nullptr);
+            EXPECT_GT (plugin.audio->blocksProcessed(), before) << "audio stalled while the editor resized";
+
+            const auto accepted = plugin.editorSize();
+            EXPECT_EQ (plugin.window->getLocalBounds(), accepted) << "the host's window did not follow the editor";
+            EXPECT_GE (accepted.getWidth(), natural.getWidth() / 2);
+            EXPECT_GE (accepted.getHeight(), natural.getHeight() / 2);
+            EXPECT_LE (accepted.getWidth(), natural.getWidth() * 3);
+            EXPECT_LE (accepted.getHeight(), natural.getHeight() * 3);
+            // The aspect ratio holds to within a pixel of rounding.
+            EXPECT_LE (std::abs (accepted.getWidth() * natural.getHeight() - accepted.getHeight() * natural.getWidth()),
+                       std::max (natural.getWidth(), natural.getHeight()));
+            if (isFullEditor (opened))
+                EXPECT_EQ (accepted, request) << "a size within the limits at the natural aspect ratio is taken as it is";
+        }
+        plugin.close();
+    }
+}
+
+/** The editor in a VST3 host's window, driven through the display's own keyboard and mouse: keys
+    reach plug-in windows in Linux hosts less reliably than clicks do. */
+class PluginEditorInputTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    const PluginFormatCase vst3 { "VST3", "VELA_VST3_BUNDLE", [] { return std::make_unique<juce::VST3PluginFormat>(); } };
+    std::unique_ptr<juce::AudioPluginFormat> format = vst3.makeFormat();
+};
+
+TEST_F (PluginEditorInputTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDeleteSwitchesItOff)
+{
+    OpenPlugin plugin;
+    ASSERT_TRUE (plugin.open (vst3, *format));
+    const auto opened = plugin.editorSize();
+    if (! isFullEditor (opened))
+        GTEST_SKIP() << "the plug-in opens JUCE's generic editor (" << opened.getWidth() << " x " << opened.getHeight()
+                     << "); this test needs the full editor window (" << kNaturalWidth << " x " << kNaturalHeight << ")";
+
+    auto* lowBand = find (*plugin.instance, "Low Band Active");
+    ASSERT_NE (lowBand, nullptr);
+    ASSERT_LT (lowBand->getValue(), 0.5f) << "the low band starts off";
+
+    // At the natural size and at the smallest, where the layout is scaled by a half.
+    const auto natural = naturalSizeOf (opened);
+    for (const auto& size : { natural, natural / 2 })
+    {
+        SCOPED_TRACE (juce::String ("editor at ") + juce::String (size.getWidth()) + " x " + juce::String (size.getHeight()));
+        plugin.editor->setSize (size.getWidth(), size.getHeight());
+        ASSERT_TRUE (waitFor ([&] { return plugin.editorSize() == size; }));
+        pump (200);
+
+        // 10 % into the spectrum display, which lies at (28, 88, 1220, 54) at the natural size.
+        const auto scale = (float) plugin.editor->getWidth() / (float) kNaturalWidth;
+        const auto spectrum = juce::Rectangle<float> (28.0f, 88.0f, 1220.0f, 54.0f) * scale;
+        const auto local = juce::Point<float> (spectrum.getX() + 0.1f * spectrum.getWidth(), spectrum.getCentreY());
+        auto* peer = plugin.window->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto onScreen = (plugin.editor->localPointToGlobal (local) * (float) peer->getPlatformScaleFactor()).roundToInt();
+
+        ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y), "click", "--repeat", "2",
+                                   "--delay", "80", "1" }));
+        EXPECT_TRUE (waitFor ([&] { return lowBand->getValue() > 0.5f; }))
+            << "a double click at " << onScreen.x << ", " << onScreen.y << " did not switch the low band on";
+
+        ASSERT_TRUE (runXdotool ({ "key", "Delete" }));
+        EXPECT_TRUE (waitFor ([&] { return lowBand->getValue() < 0.5f; })) << "Delete did not switch the low band off";
+    }
+    plugin.close();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginEditorHostTest, formatCases(), formatCaseName);
