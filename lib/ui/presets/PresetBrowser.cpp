@@ -253,7 +253,8 @@ PresetBrowser::PresetBrowser (vela::db::PresetLibrary& presetLibrary, PresetHost
       host (presetHost),
       copy (std::move (text)),
       searchBox (*this),
-      chipFlow (chipLookAndFeel)
+      chipFlow (chipLookAndFeel),
+      saveForm (*this)
 {
     setLookAndFeel (&kitLookAndFeel);
     setWantsKeyboardFocus (true);
@@ -295,6 +296,8 @@ PresetBrowser::PresetBrowser (vela::db::PresetLibrary& presetLibrary, PresetHost
         button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         addAndMakeVisible (*button);
     }
+
+    addChildComponent (saveForm);
 
     repushWidgetColours();
 }
@@ -499,6 +502,13 @@ juce::String PresetBrowser::statusLine() const
 //==============================================================================
 void PresetBrowser::closeAction()
 {
+    if (saveForm.isVisible())
+    {
+        saveForm.setVisible (false);
+        focusSearch();
+        return;
+    }
+
     // The owner may delete the browser from onClose, and this may run inside a click or key
     // handler of one of the browser's own components: onClose runs once that has returned.
     juce::MessageManager::callAsync (
@@ -626,20 +636,6 @@ void PresetBrowser::revealSelected()
     if (target.isDirectory() && launchProcess)
         launchProcess (folderOpenCommand (target.getFullPathName()));
 }
-
-void PresetBrowser::beginEdit()
-{
-    if (! isSelectionValid())
-    {
-        setStatus ("Select a preset to edit", true);
-        return;
-    }
-
-    if (rows[static_cast<std::size_t> (selectedIndex)].isFactory)
-        setStatus ("Factory presets cannot be edited", true);
-}
-
-void PresetBrowser::beginSave() {}
 
 //==============================================================================
 int PresetBrowser::getNumRows()
@@ -795,6 +791,7 @@ void PresetBrowser::repushWidgetColours()
     chipFlow.activeTags = tagFilter;
     chipFlow.colours = chipColours();
     chipFlow.repushColours();
+    pushSaveCardColours();
 
     list.updateContent();
     list.repaint();
@@ -850,6 +847,8 @@ void PresetBrowser::resized()
         layoutStacked (card);
 
     layoutChipFlow();
+    saveForm.setBounds (card);
+    saveForm.resized();
 }
 
 void PresetBrowser::layoutChipFlow()

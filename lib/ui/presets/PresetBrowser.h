@@ -5,6 +5,7 @@
 #include "ui/presets/ChipFlow.h"
 #include "ui/presets/ChipLookAndFeel.h"
 #include "ui/presets/PresetHost.h"
+#include "ui/presets/TagEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -103,6 +104,69 @@ public:
         int chipsLeft = 0;
     };
 
+    /** The form over the card for saving a new preset or editing a user preset's metadata: name,
+        author, tags and description, the primary button (SAVE, UPDATE or OVERWRITE) and CANCEL.
+        A failed save shows the library's error; a name clash arms OVERWRITE for that name, and
+        editing the name disarms it again. */
+    class SaveCard : public juce::Component
+    {
+    public:
+        enum class Mode
+        {
+            Save = 0,
+            Edit = 1
+        };
+
+        /** A one-line input of the card: Shift+Return saves, Return moves on, Escape closes. */
+        class Field : public juce::TextEditor
+        {
+        public:
+            Field (SaveCard& owner, const juce::String& placeholder);
+            bool keyPressed (const juce::KeyPress&) override;
+
+        private:
+            SaveCard& card;
+        };
+
+        explicit SaveCard (PresetBrowser& owner);
+
+        /** Fills the form from @p meta and shows it; @p editPath is empty for a new preset. */
+        void open (Mode mode, const vela::db::PresetMeta& meta, const std::string& editPath);
+
+        Mode currentMode() const noexcept { return mode; }
+        const std::string& pathBeingEdited() const noexcept { return editPath; }
+        const juce::String& error() const noexcept { return errorText; }
+        bool isOverwriteArmed() const noexcept { return overwriteArmed; }
+        /** The hint line under the form. */
+        juce::String hintText() const;
+
+        Field nameInput, authorInput, descriptionInput;
+        TagEditor tagEditor;
+        juce::TextButton primaryButton { "SAVE" }, cancelButton { "CANCEL" };
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+        bool keyPressed (const juce::KeyPress&) override;
+
+    private:
+        friend class PresetBrowser;
+
+        /** The name changed: an armed overwrite was for another name, so it is disarmed. */
+        void nameEdited();
+        void setPrimaryText();
+        void layoutStacked (int innerHeight, int top, int innerWidth);
+        void layoutSideBySide (int innerHeight, int top, int innerWidth);
+
+        bool overwriteArmed = false;
+        std::string armedName; // the name whose clash armed the overwrite
+        juce::Rectangle<int> buttonRow;
+        PresetBrowser& browser;
+        Mode mode = Mode::Save;
+        std::string editPath;
+        juce::String errorText;
+        juce::Rectangle<int> nameLabel, authorLabel, tagsLabel, descriptionLabel;
+    };
+
     PresetBrowser (vela::db::PresetLibrary& library, PresetHost& host, PresetBrowserCopy copy);
     ~PresetBrowser() override;
 
@@ -135,6 +199,8 @@ public:
     void beginEdit();
     /** Opens the save card for a new preset, pre-filled from currentRow. */
     void beginSave();
+    /** Turns the save card's form into a library save or metadata update. */
+    void commitSave();
 
     /** Sets the status line for 4 seconds. */
     void setStatus (const juce::String& text, bool isError);
@@ -181,6 +247,7 @@ public:
     juce::TextButton& revealButton() noexcept { return revealBtn; }
     juce::TextButton& deleteButton() noexcept { return deleteBtn; }
     juce::TextButton& closeButton() noexcept { return closeBtn; }
+    SaveCard& saveCard() noexcept { return saveForm; }
     juce::Rectangle<int> statusBounds() const noexcept { return statusArea; }
     juce::Rectangle<int> chipAreaBounds() const noexcept { return chipArea; }
 
@@ -205,6 +272,7 @@ public:
 private:
     friend class SearchBox;
     friend class RowComponent;
+    friend class SaveCard;
 
     std::int64_t now() const;
     /** Gives the search box the keyboard focus when it is on the screen. */
@@ -214,6 +282,7 @@ private:
     void layoutStacked (juce::Rectangle<int> card);
     void layoutHorizontal (juce::Rectangle<int> card);
     void layoutChipFlow();
+    void pushSaveCardColours();
     bool isSelectionValid() const;
     /** Takes @p component off its parent at once and deletes it after the current event. */
     void retire (std::unique_ptr<juce::Component> component);
@@ -258,6 +327,7 @@ private:
     ChipFlow chipFlow;
     juce::ListBox list;
     juce::TextButton saveBtn { "SAVE" }, editBtn { "EDIT" }, revealBtn { "REVEAL" }, deleteBtn { "DELETE" }, closeBtn { "CLOSE" };
+    SaveCard saveForm;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
