@@ -1,0 +1,339 @@
+#pragma once
+
+#include "db/PresetLibrary.h"
+#include "ui/NeoLookAndFeel.h"
+#include "ui/presets/ChipFlow.h"
+#include "ui/presets/ChipLookAndFeel.h"
+#include "ui/presets/PresetHost.h"
+#include "ui/presets/TagEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vela::ui::presets
+{
+
+/** The browser's user-visible text. */
+struct PresetBrowserCopy
+{
+    juce::String title;    ///< drawn in the card's title bar ("PRESETS")
+    juce::String subtitle; ///< drawn right-aligned in the title bar, upper-cased; empty for none
+};
+
+/** The full preset panel laid over the editor: a dimmed backdrop and a card with a title bar, a
+    search box, the tag chip flow, the result list, a status line and the SAVE, EDIT, REVEAL,
+    DELETE and CLOSE buttons. It searches the shared library, loads presets through the host and
+    owns no timer: its owner calls housekeeping() every 100 ms while it is open.
+
+    The close action (CLOSE, Escape, a backdrop click) calls onClose only after the event that
+    caused it has returned, so the owner may delete the browser from onClose. The library and the
+    host must outlive the browser. Message thread only. */
+class PresetBrowser : public juce::Component, public juce::ListBoxModel
+{
+public:
+    enum ColourIds
+    {
+        backdropColourId = 0x6BC30000,        ///< backdrop over the editor, drawn at alpha 0xB8 (base entry 0)
+        cardColourId = 0x6BC30001,            ///< card fill (base entry 1)
+        listBackgroundColourId = 0x6BC30002,  ///< list, chip area, unselected rows (base entry 2)
+        lineColourId = 0x6BC30003,            ///< separators, list and input outlines (base entry 3)
+        accentColourId = 0x6BC30004,          ///< title bar, SAVE, focus outline, caret, scroll thumb (base entry 4)
+        textColourId = 0x6BC30005,            ///< preset names, highlighted input text (base entry 6)
+        inputTextColourId = 0x6BC30006,       ///< input text, chip text (base entry 7)
+        secondaryTextColourId = 0x6BC30007,   ///< authors, status line, secondary button text (base entry 8)
+        cardOutlineColourId = 0x6BC30008,     ///< card outline and drop shadow (base entry 9)
+        inputBackgroundColourId = 0x6BC30009, ///< input field background (base entry 11)
+        errorTextColourId = 0x6BC3000A,       ///< status line for errors (base entry 10)
+        selectedRowColourId = 0x6BC3000B,     ///< selected row (base entry 4)
+        chipColourId = 0x6BC3000C,            ///< chip fill when the tag is not filtered (base entry 2)
+        activeChipColourId = 0x6BC3000D,      ///< chip fill when the tag is filtered (base entry 4)
+    };
+
+    static constexpr int kRowHeight = 48;
+    static constexpr std::int32_t kResultLimit = 500;
+    static constexpr std::int64_t kSearchDelayMs = 120;
+    static constexpr std::int64_t kStatusLifetimeMs = 4000;
+    static constexpr std::int64_t kDeleteConfirmMs = 3000;
+
+    /** The search field above the list: Up, Down, Page Up and Page Down move the list selection. */
+    class SearchBox : public juce::TextEditor
+    {
+    public:
+        explicit SearchBox (PresetBrowser& owner);
+        bool keyPressed (const juce::KeyPress&) override;
+
+    private:
+        PresetBrowser& browser;
+    };
+
+    /** One result row: name, author, a factory badge and the preset's own tag chips. */
+    class RowComponent : public juce::Component
+    {
+    public:
+        explicit RowComponent (PresetBrowser& owner);
+        ~RowComponent() override;
+
+        /** Shows @p row at list index @p index; keeps the chip buttons when the tags are unchanged. */
+        void update (int index, const vela::db::PresetRow& row, bool selected);
+        /** Places the chips at the right end, within the right half of the row. */
+        void layoutChips();
+
+        const vela::db::PresetRow& shownRow() const noexcept { return row; }
+        const std::vector<std::unique_ptr<juce::TextButton>>& chipButtons() const noexcept { return chips; }
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    private:
+        void selectInList (int index);
+
+        PresetBrowser& browser;
+        int rowIndex = -1;
+        vela::db::PresetRow row;
+        bool selected = false;
+        std::vector<std::unique_ptr<juce::TextButton>> chips;
+        std::vector<std::string> chipTags;
+        int chipsLeft = 0;
+    };
+
+    /** The form over the card for saving a new preset or editing a user preset's metadata: name,
+        author, tags and description, the primary button (SAVE, UPDATE or OVERWRITE) and CANCEL.
+        A failed save shows the library's error; a name clash arms OVERWRITE for that name, and
+        editing the name disarms it again. */
+    class SaveCard : public juce::Component
+    {
+    public:
+        enum class Mode
+        {
+            Save = 0,
+            Edit = 1
+        };
+
+        /** A one-line input of the card: Shift+Return saves, Return moves on, Escape closes. */
+        class Field : public juce::TextEditor
+        {
+        public:
+            Field (SaveCard& owner, const juce::String& placeholder);
+            bool keyPressed (const juce::KeyPress&) override;
+
+        private:
+            SaveCard& card;
+        };
+
+        explicit SaveCard (PresetBrowser& owner);
+
+        /** Fills the form from @p meta and shows it; @p editPath is empty for a new preset. */
+        void open (Mode mode, const vela::db::PresetMeta& meta, const std::string& editPath);
+
+        Mode currentMode() const noexcept { return mode; }
+        const std::string& pathBeingEdited() const noexcept { return editPath; }
+        const juce::String& error() const noexcept { return errorText; }
+        bool isOverwriteArmed() const noexcept { return overwriteArmed; }
+        /** The hint line under the form. */
+        juce::String hintText() const;
+
+        Field nameInput, authorInput, descriptionInput;
+        TagEditor tagEditor;
+        juce::TextButton primaryButton { "SAVE" }, cancelButton { "CANCEL" };
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+        bool keyPressed (const juce::KeyPress&) override;
+
+    private:
+        friend class PresetBrowser;
+
+        /** The name changed: an armed overwrite was for another name, so it is disarmed. */
+        void nameEdited();
+        void setPrimaryText();
+        void layoutStacked (int innerHeight, int top, int innerWidth);
+        void layoutSideBySide (int innerHeight, int top, int innerWidth);
+
+        bool overwriteArmed = false;
+        std::string armedName; // the name whose clash armed the overwrite
+        juce::Rectangle<int> buttonRow;
+        PresetBrowser& browser;
+        Mode mode = Mode::Save;
+        std::string editPath;
+        juce::String errorText;
+        juce::Rectangle<int> nameLabel, authorLabel, tagsLabel, descriptionLabel;
+    };
+
+    PresetBrowser (vela::db::PresetLibrary& library, PresetHost& host, PresetBrowserCopy copy);
+    ~PresetBrowser() override;
+
+    /** Asks the owner to close the browser; called after the event that closed it has returned. */
+    std::function<void()> onClose;
+    /** Called after the browser loaded a preset. */
+    std::function<void (const vela::db::PresetRow&)> onPresetLoaded;
+
+    /** The clock in milliseconds; the wall clock unless a test sets another. */
+    std::function<std::int64_t()> clock;
+    /** Starts a program with an argument list, without a shell; REVEAL goes through it. */
+    std::function<bool (const juce::StringArray& arguments)> launchProcess;
+
+    /** The tag colours (the editor's six module accents); empty for the plain chip colours. */
+    std::vector<juce::Colour> chipPalette;
+    /** The preset the user works on: set by loading and by the owner; pre-fills a new save. */
+    std::optional<vela::db::PresetRow> currentRow;
+    /** 0 automatic, 1 stacked, 2 side by side. */
+    int layoutMode = 0;
+
+    /** The periodic work: library poll, expiries, indexer status and the due search. */
+    void housekeeping();
+    /** Runs the search with the current text and filters. */
+    void refreshNow();
+
+    void loadSelected();
+    void deleteSelected();
+    void revealSelected();
+    /** Opens the save card to edit the selected user preset's metadata. */
+    void beginEdit();
+    /** Opens the save card for a new preset, pre-filled from currentRow. */
+    void beginSave();
+    /** Turns the save card's form into a library save or metadata update. */
+    void commitSave();
+
+    /** Sets the status line for 4 seconds. */
+    void setStatus (const juce::String& text, bool isError);
+    /** Makes the list show selectedIndex, scrolling just enough to show it whole. */
+    void syncListSelection();
+    /** Moves the selection to @p index, limited to the rows (-1 with none), and shows it. */
+    void moveSelectionTo (int index);
+    /** Switches @p tag on or off in the tag filter and searches at once. */
+    void toggleFilterTag (const std::string& tag);
+    /** Hides the save card when it shows, else asks the owner to close the browser. */
+    void closeAction();
+
+    juce::Rectangle<int> cardBounds() const;
+    /** True when the side-by-side arrangement applies. */
+    bool isSideBySide() const;
+    juce::Colour col (int id) const;
+    juce::Font font (float height, bool bold) const;
+    void styleInput (juce::TextEditor& editor);
+    void repushWidgetColours();
+
+    /** The chip look and feel that every chip of the browser uses. */
+    ChipLookAndFeel& chipLook() noexcept { return chipLookAndFeel; }
+    /** The chip colours of the browser's colour scheme. */
+    ChipColours chipColours() const;
+
+    // State, read by tests and by the owner.
+    const std::vector<vela::db::PresetRow>& resultRows() const noexcept { return rows; }
+    const std::vector<vela::db::TagCount>& resultTagCounts() const noexcept { return tagCounts; }
+    const std::vector<std::string>& activeTagFilter() const noexcept { return tagFilter; }
+    const std::string& searchText() const noexcept { return queryText; }
+    int selectedRow() const noexcept { return selectedIndex; }
+    const juce::String& statusMessage() const noexcept { return statusText; }
+    bool statusShowsError() const noexcept { return statusIsError; }
+    /** The status line as it is painted now: the message while it lives, else the summary. */
+    juce::String statusLine() const;
+    std::int64_t presetCount() const noexcept { return totalCount; }
+
+    SearchBox& searchField() noexcept { return searchBox; }
+    ChipFlow& chipFlowComponent() noexcept { return chipFlow; }
+    juce::Viewport& chipViewport() noexcept { return chipView; }
+    juce::ListBox& listBox() noexcept { return list; }
+    juce::TextButton& saveButton() noexcept { return saveBtn; }
+    juce::TextButton& editButton() noexcept { return editBtn; }
+    juce::TextButton& revealButton() noexcept { return revealBtn; }
+    juce::TextButton& deleteButton() noexcept { return deleteBtn; }
+    juce::TextButton& closeButton() noexcept { return closeBtn; }
+    SaveCard& saveCard() noexcept { return saveForm; }
+    juce::Rectangle<int> statusBounds() const noexcept { return statusArea; }
+    juce::Rectangle<int> chipAreaBounds() const noexcept { return chipArea; }
+
+    // juce::ListBoxModel
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void returnKeyPressed (int lastRowSelected) override;
+
+    // juce::Component
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void visibilityChanged() override;
+    void lookAndFeelChanged() override;
+    void colourChanged() override;
+    void parentHierarchyChanged() override;
+
+private:
+    friend class SearchBox;
+    friend class RowComponent;
+    friend class SaveCard;
+
+    std::int64_t now() const;
+    /** Gives the search box the keyboard focus when it is on the screen. */
+    void focusSearch();
+    void searchTextChanged();
+    void disarmDelete();
+    void layoutStacked (juce::Rectangle<int> card);
+    void layoutHorizontal (juce::Rectangle<int> card);
+    void layoutChipFlow();
+    void pushSaveCardColours();
+    bool isSelectionValid() const;
+    /** Takes @p component off its parent at once and deletes it after the current event. */
+    void retire (std::unique_ptr<juce::Component> component);
+    /** Why a preset file cannot be loaded before reading it; empty when it may be read. */
+    juce::String refusalBeforeLoad (const std::string& path) const;
+
+    // The look and feels come first, so they outlive every component that uses them.
+    vela::ui::NeoLookAndFeel kitLookAndFeel;
+    ChipLookAndFeel chipLookAndFeel;
+    std::vector<std::unique_ptr<juce::Component>> retired;
+
+    vela::db::PresetLibrary& library;
+    PresetHost& host;
+    const PresetBrowserCopy copy;
+
+    std::string queryText;
+    std::vector<std::string> tagFilter;
+    std::int32_t sourceFilter = 0;
+    std::int32_t resultLimit = kResultLimit;
+    bool searchPending = true;
+    std::int64_t searchDeadline = 0;
+    bool hasResults = false;
+    std::uint64_t resultsRevision = 0;
+    std::vector<vela::db::PresetRow> rows;
+    std::vector<vela::db::TagCount> tagCounts;
+    int selectedIndex = -1;
+    juce::String statusText;
+    bool statusIsError = false;
+    std::int64_t statusDeadline = 0;
+    std::int64_t deleteArmedUntil = 0;
+    std::string deleteArmedPath; // the preset the armed confirmation is for
+    bool scanWasRunning = false;
+    std::uint64_t scanFoundShown = 0;
+    std::int64_t totalCount = 0;
+    bool syncingSelection = false;
+    std::vector<std::unique_ptr<juce::ChildProcess>> launched;
+
+    juce::Rectangle<int> statusArea, chipArea, dividerArea;
+
+    SearchBox searchBox;
+    juce::Viewport chipView;
+    ChipFlow chipFlow;
+    juce::ListBox list;
+    juce::TextButton saveBtn { "SAVE" }, editBtn { "EDIT" }, revealBtn { "REVEAL" }, deleteBtn { "DELETE" }, closeBtn { "CLOSE" };
+    SaveCard saveForm;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
+};
+
+/** The command that opens @p folder in the system's file manager, as an argument list for a
+    program started without a shell, so no character of the folder's name is interpreted. */
+juce::StringArray folderOpenCommand (const juce::String& folder);
+
+} // namespace vela::ui::presets

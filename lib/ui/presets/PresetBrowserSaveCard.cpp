@@ -1,0 +1,498 @@
+#include "ui/Contrast.h"
+#include "ui/presets/PresetBrowser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vela::ui::presets
+{
+
+namespace
+{
+constexpr int kTitleHeight = 30;
+constexpr int kMargin = 18;
+constexpr int kLabelHeight = 16;
+constexpr int kInputHeight = 34;
+constexpr int kButtonRowHeight = 38;
+constexpr int kErrorSpace = 48;
+
+juce::String textOf (const std::string& utf8)
+{
+    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
+}
+
+int textWidth (const juce::Font& font, const juce::String& text)
+{
+    return static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
+}
+
+std::string lowered (std::string text)
+{
+    for (auto& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char> (c + ('a' - 'A'));
+    return text;
+}
+
+/** The file name of @p path without folder and extension (a leading dot is no extension). */
+juce::String baseNameOf (const std::string& path)
+{
+    const auto slash = path.find_last_of ("/\\");
+    auto name = slash == std::string::npos ? path : path.substr (slash + 1);
+    const auto dot = name.find_last_of ('.');
+
+    if (dot != std::string::npos && dot != 0)
+        name.resize (dot);
+
+    return textOf (name);
+}
+} // namespace
+
+//==============================================================================
+PresetBrowser::SaveCard::Field::Field (SaveCard& owner, const juce::String& placeholder) : card (owner)
+{
+    setMultiLine (false);
+    setReturnKeyStartsNewLine (false);
+    setPopupMenuEnabled (false);
+    setTextToShowWhenEmpty (placeholder, juce::Colours::grey);
+}
+
+bool PresetBrowser::SaveCard::Field::keyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+
+    if (code == juce::KeyPress::returnKey && key.getModifiers().isShiftDown())
+    {
+        card.browser.commitSave();
+        return true;
+    }
+
+    if (code == juce::KeyPress::returnKey)
+    {
+        juce::Component* next = this == &card.nameInput     ? static_cast<juce::Component*> (&card.authorInput)
+                                : this == &card.authorInput ? static_cast<juce::Component*> (&card.tagEditor.input())
+                                                            : static_cast<juce::Component*> (&card.nameInput);
+        if (next->isShowing())
+            next->grabKeyboardFocus();
+        return true;
+    }
+
+    if (code == juce::KeyPress::escapeKey)
+    {
+        card.browser.closeAction();
+        return true;
+    }
+
+    const auto before = getText();
+    const bool used = juce::TextEditor::keyPressed (key);
+
+    if (this == &card.nameInput && getText() != before)
+        card.nameEdited();
+
+    return used;
+}
+
+//==============================================================================
+PresetBrowser::SaveCard::SaveCard (PresetBrowser& owner)
+    : nameInput (*this, "Preset name"),
+      authorInput (*this, "Author"),
+      descriptionInput (*this, "Description (optional)"),
+      tagEditor (*this),
+      browser (owner)
+{
+    for (auto* field : { &nameInput, &authorInput })
+        addAndMakeVisible (*field);
+    addAndMakeVisible (tagEditor);
+    addAndMakeVisible (descriptionInput);
+    addAndMakeVisible (primaryButton);
+    addAndMakeVisible (cancelButton);
+
+    // Typing reaches nameEdited at once through the field's keys; this covers pasting.
+    nameInput.onTextChange = [this] { nameEdited(); };
+    primaryButton.onClick = [this] { browser.commitSave(); };
+    cancelButton.onClick = [this] { browser.closeAction(); };
+    tagEditor.onSubmit = [this] { browser.commitSave(); };
+    tagEditor.onEscape = [this] { browser.closeAction(); };
+    tagEditor.fontFunction = [this] (float height, bool bold) { return browser.font (height, bold); };
+    tagEditor.tagColourFunction = [this] (const std::string& tag)
+    { return tagColour (tag, browser.chipPalette).value_or (browser.col (activeChipColourId)); };
+
+    for (auto* button : { &primaryButton, &cancelButton })
+        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    setWantsKeyboardFocus (false);
+}
+
+void PresetBrowser::SaveCard::open (Mode newMode, const vela::db::PresetMeta& meta, const std::string& pathToEdit)
+{
+    mode = newMode;
+    editPath = pathToEdit;
+
+    nameInput.setText (textOf (meta.name), false);
+    authorInput.setText (textOf (meta.author), false);
+    descriptionInput.setText (textOf (meta.description), false);
+
+    vela::db::PresetQuery everything;
+    everything.limit = kResultLimit;
+    std::vector<std::string> known;
+    for (const auto& count : browser.library.tagCounts (everything))
+        known.push_back (count.tag);
+    std::stable_sort (known.begin(), known.end(),
+                      [] (const std::string& a, const std::string& b) { return lowered (a) < lowered (b); });
+    tagEditor.setKnownTags (std::move (known));
+    tagEditor.updateSuggestions();
+
+    tagEditor.clearTags();
+    for (const auto& tag : meta.tags)
+        tagEditor.addTag (tag);
+
+    tagEditor.input().clear();
+    tagEditor.hidePopup();
+    errorText.clear();
+    overwriteArmed = false;
+    armedName.clear();
+    setPrimaryText();
+
+    setVisible (true);
+    toFront (false);
+    resized();
+
+    if (nameInput.isShowing())
+        nameInput.grabKeyboardFocus();
+    nameInput.selectAll();
+    repaint();
+}
+
+void PresetBrowser::SaveCard::setPrimaryText()
+{
+    primaryButton.setButtonText (overwriteArmed ? "OVERWRITE" : mode == Mode::Edit ? "UPDATE" : "SAVE");
+}
+
+void PresetBrowser::SaveCard::nameEdited()
+{
+    if (! overwriteArmed || nameInput.getText().trim().toStdString() == armedName)
+        return;
+
+    // The overwrite was offered for the name that clashed; another name has to clash on its own.
+    overwriteArmed = false;
+    armedName.clear();
+    errorText.clear();
+    setPrimaryText();
+    resized();
+    repaint();
+}
+
+juce::String PresetBrowser::SaveCard::hintText() const
+{
+    return juce::String ("SHIFT + ENTER to ") + (mode == Mode::Edit ? "update" : "save")
+           + juce::String::fromUTF8 ("  \xc2\xb7  ESC to cancel");
+}
+
+bool PresetBrowser::SaveCard::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress (juce::KeyPress::escapeKey))
+    {
+        browser.closeAction();
+        return true;
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::returnKey && key.getModifiers().isShiftDown())
+    {
+        browser.commitSave();
+        return true;
+    }
+
+    return false;
+}
+
+void PresetBrowser::SaveCard::resized()
+{
+    const int title = juce::jmin (getHeight(), kTitleHeight);
+    const int top = title + kMargin;
+    const int m = juce::jmax (0, getWidth() - 2 * kMargin);
+    const int h = juce::jmax (0, getHeight() - title - 2 * kMargin);
+
+    if (browser.isSideBySide())
+        layoutSideBySide (h, top, m);
+    else
+        layoutStacked (h, top, m);
+}
+
+void PresetBrowser::SaveCard::layoutStacked (int h, int top, int m)
+{
+    const auto buttonFont = browser.font (14.0f, true);
+    const int rowHeight = juce::jmin (h, kButtonRowHeight);
+    buttonRow = { kMargin, top + h - rowHeight, m, rowHeight };
+
+    const int primaryWidth = juce::jmin (m, textWidth (buttonFont, primaryButton.getButtonText()) + 44);
+    const int cancelWidth = juce::jmin (m - primaryWidth, textWidth (buttonFont, cancelButton.getButtonText()) + 44);
+    primaryButton.setBounds (kMargin, buttonRow.getY(), primaryWidth, rowHeight);
+    cancelButton.setBounds (buttonRow.getRight() - cancelWidth, buttonRow.getY(), cancelWidth, rowHeight);
+
+    int left = h - rowHeight;
+    left -= juce::jmin (left, errorText.isNotEmpty() ? kErrorSpace : 12);
+    int y = top;
+
+    auto take = [&left, &y] (int amount)
+    {
+        const int used = juce::jmin (left, amount);
+        const int at = y;
+        left -= used;
+        y += used;
+        return juce::Rectangle<int> (0, at, 0, used);
+    };
+
+    auto placeLabelled = [&] (juce::Rectangle<int>& label, int gap, juce::Component& field, int height)
+    {
+        take (gap - kLabelHeight);
+        const auto l = take (kLabelHeight);
+        label = { kMargin, l.getY(), m, l.getHeight() };
+        const auto f = take (height);
+        field.setBounds (kMargin, f.getY(), m, f.getHeight());
+    };
+
+    placeLabelled (nameLabel, kLabelHeight, nameInput, kInputHeight);
+    placeLabelled (authorLabel, 26, authorInput, kInputHeight);
+    // The tag editor takes what the description below it leaves.
+    placeLabelled (tagsLabel, 26, tagEditor, juce::jmax (0, left - 26 - 26 - kInputHeight));
+    placeLabelled (descriptionLabel, 26, descriptionInput, kInputHeight);
+}
+
+void PresetBrowser::SaveCard::layoutSideBySide (int h, int top, int m)
+{
+    const int leftWidth = juce::jmin (m, (m - 24) / 2);
+    const int gap = juce::jmin (m - leftWidth, 24);
+    const int rightX = kMargin + leftWidth + gap;
+    const int rightWidth = m - leftWidth - gap;
+
+    int left = h, y = top;
+    auto place = [&] (juce::Rectangle<int>& label, int gap, juce::Component& field)
+    {
+        const int skip = juce::jmin (left, gap - kLabelHeight);
+        left -= skip;
+        y += skip;
+        const int l = juce::jmin (left, kLabelHeight);
+        label = { kMargin, y, leftWidth, l };
+        left -= l;
+        y += l;
+        const int f = juce::jmin (left, kInputHeight);
+        field.setBounds (kMargin, y, leftWidth, f);
+        left -= f;
+        y += f;
+    };
+
+    place (nameLabel, kLabelHeight, nameInput);
+    place (authorLabel, 24, authorInput);
+    place (descriptionLabel, 24, descriptionInput);
+
+    const auto buttonFont = browser.font (14.0f, true);
+    const int rowHeight = juce::jmin (h, kButtonRowHeight);
+    buttonRow = { rightX, top + h - rowHeight, rightWidth, rowHeight };
+    const int primaryWidth = juce::jmin (rightWidth, textWidth (buttonFont, primaryButton.getButtonText()) + 44);
+    const int cancelWidth = juce::jmin (rightWidth - primaryWidth, textWidth (buttonFont, cancelButton.getButtonText()) + 44);
+    primaryButton.setBounds (rightX, buttonRow.getY(), primaryWidth, rowHeight);
+    cancelButton.setBounds (buttonRow.getRight() - cancelWidth, buttonRow.getY(), cancelWidth, rowHeight);
+
+    int right = h - rowHeight;
+    right -= juce::jmin (right, errorText.isNotEmpty() ? kErrorSpace : 10);
+    const int labelHeight = juce::jmin (right, kLabelHeight);
+    tagsLabel = { rightX, top, rightWidth, labelHeight };
+    tagEditor.setBounds (rightX, top + labelHeight, rightWidth, juce::jmax (0, right - labelHeight));
+}
+
+void PresetBrowser::SaveCard::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+    const auto accent = browser.col (accentColourId);
+    const auto secondary = browser.col (secondaryTextColourId);
+
+    g.fillAll (browser.col (cardColourId));
+    g.setColour (browser.col (cardOutlineColourId));
+    g.drawRect (getLocalBounds(), 1);
+    g.setColour (accent);
+    g.fillRect (0, 0, w, juce::jmin (getHeight(), kTitleHeight));
+
+    const juce::Rectangle<int> titleArea (12, 0, juce::jmax (0, w - 24), kTitleHeight);
+    g.setColour (readableInk (accent));
+    g.setFont (browser.font (13.0f, true));
+    g.drawText (mode == Mode::Edit ? "EDIT PRESET" : "SAVE PRESET", titleArea, juce::Justification::centredLeft, false);
+    if (mode == Mode::Edit)
+        g.drawText (baseNameOf (editPath).toUpperCase(), titleArea, juce::Justification::centredRight, false);
+
+    g.setColour (secondary);
+    g.setFont (browser.font (12.0f, true));
+    g.drawText ("NAME", nameLabel, juce::Justification::centredLeft, false);
+    g.drawText ("AUTHOR", authorLabel, juce::Justification::centredLeft, false);
+    g.drawText ("TAGS", tagsLabel, juce::Justification::centredLeft, false);
+    g.drawText ("DESCRIPTION", descriptionLabel, juce::Justification::centredLeft, false);
+
+    const auto buttonFont = browser.font (14.0f, true);
+    const int primaryText = textWidth (buttonFont, primaryButton.getButtonText());
+    const int cancelText = textWidth (buttonFont, cancelButton.getButtonText());
+    const int hintWidth = juce::jmax (0, juce::jmax (0, buttonRow.getWidth() - primaryText - 56) - cancelText - 56);
+    g.setFont (browser.font (12.5f, false));
+    g.drawText (hintText(),
+                juce::Rectangle<int> (buttonRow.getX() + primaryText + 56, buttonRow.getY(), hintWidth, buttonRow.getHeight()),
+                juce::Justification::centred, true);
+
+    if (errorText.isNotEmpty())
+    {
+        g.setFont (browser.font (13.0f, false));
+        g.setColour (overwriteArmed ? secondary : browser.col (errorTextColourId));
+        const auto text = overwriteArmed ? errorText + juce::String::fromUTF8 ("  \xe2\x80\x94  press OVERWRITE to replace it")
+                                         : errorText;
+        g.drawFittedText (text, juce::Rectangle<int> (buttonRow.getX(), buttonRow.getY() - 44, buttonRow.getWidth(), 36),
+                          juce::Justification::centredLeft, 2, 1.0f);
+    }
+}
+
+//==============================================================================
+void PresetBrowser::beginEdit()
+{
+    if (! isSelectionValid())
+    {
+        setStatus ("Select a preset to edit", true);
+        return;
+    }
+
+    const auto& row = rows[static_cast<std::size_t> (selectedIndex)];
+
+    if (row.isFactory)
+    {
+        setStatus ("Factory presets cannot be edited", true);
+        return;
+    }
+
+    vela::db::PresetMeta meta;
+    meta.name = row.name;
+    meta.author = row.author;
+    meta.description = row.description;
+    meta.tags = row.tags;
+    saveForm.open (SaveCard::Mode::Edit, meta, row.path);
+}
+
+void PresetBrowser::beginSave()
+{
+    vela::db::PresetMeta meta;
+
+    if (currentRow)
+    {
+        meta.name = currentRow->name;
+        meta.tags = currentRow->tags;
+        meta.description = currentRow->description;
+    }
+
+    meta.author = host.defaultAuthor();
+    saveForm.open (SaveCard::Mode::Save, meta, {});
+}
+
+void PresetBrowser::commitSave()
+{
+    const auto name = saveForm.nameInput.getText().trim().toStdString();
+    // The overwrite was offered for the name that clashed; it never carries over to another name.
+    const bool overwrite = saveForm.overwriteArmed && name == saveForm.armedName;
+    const auto author = saveForm.authorInput.getText().trim().toStdString();
+    const auto description = saveForm.descriptionInput.getText().trim().toStdString();
+    saveForm.tagEditor.commitText();
+    const auto tags = saveForm.tagEditor.tags();
+    const bool editing = saveForm.mode == SaveCard::Mode::Edit;
+
+    vela::db::SaveOptions options;
+    options.overwrite = overwrite;
+    vela::db::SaveResult result;
+
+    if (editing)
+    {
+        vela::db::PresetMeta meta;
+        meta.name = name;
+        meta.author = author;
+        meta.description = description;
+        meta.tags = tags;
+        result = library.updateMetadata (saveForm.editPath, meta, options);
+    }
+    else
+    {
+        vela::db::PresetDocument document;
+        document.meta.product = host.productSlug();
+        document.meta.pluginVersion = host.pluginVersion();
+        document.meta.name = name;
+        document.meta.author = author;
+        document.meta.description = description;
+        document.meta.tags = tags;
+        document.data = host.captureState();
+        result = library.save (document, options);
+    }
+
+    if (! result.success)
+    {
+        saveForm.errorText = textOf (result.error);
+        saveForm.overwriteArmed = result.nameTaken;
+        saveForm.armedName = result.nameTaken ? name : std::string();
+        saveForm.setPrimaryText();
+        saveForm.resized();
+        saveForm.repaint();
+        return;
+    }
+
+    saveForm.setVisible (false);
+    host.authorUsed (author);
+
+    if (currentRow && (! editing || saveForm.editPath == currentRow->path))
+        if (auto row = library.byPath (result.path))
+            currentRow = *row;
+
+    searchPending = true;
+    refreshNow();
+
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].path == result.path)
+        {
+            selectedIndex = static_cast<int> (i);
+            syncListSelection();
+            break;
+        }
+
+    setStatus ((editing ? "Updated " : "Saved ") + (name.empty() ? juce::String ("Untitled") : textOf (name)), false);
+    focusSearch();
+}
+
+void PresetBrowser::pushSaveCardColours()
+{
+    const auto accent = col (accentColourId);
+    const auto accentInk = readableInk (accent);
+
+    for (auto* field : { &saveForm.nameInput, &saveForm.authorInput, &saveForm.descriptionInput })
+        styleInput (*field);
+
+    auto& c = saveForm.tagEditor.colours;
+    const auto inputBackground = col (inputBackgroundColourId);
+    const auto listBackground = col (listBackgroundColourId);
+    c.background = inputBackground;
+    c.outline = col (lineColourId);
+    c.chipFill = col (activeChipColourId);
+    c.chipText = readableInk (c.chipFill);
+    c.chipOutline = c.chipText.withAlpha (static_cast<juce::uint8> (0x80));
+    c.inputBackground = inputBackground;
+    c.inputText = ensureContrast (col (inputTextColourId), inputBackground, kMinimumTextContrast);
+    c.accent = accent;
+    c.listBackground = listBackground;
+    c.listOutline = col (lineColourId);
+    c.suggestionText = ensureContrast (col (inputTextColourId), listBackground, kMinimumTextContrast);
+    c.highlightedFill = accent;
+    c.highlightedText = accentInk;
+    c.placeholder = ensureContrast (col (secondaryTextColourId), inputBackground, kMinimumTextContrast)
+                        .withAlpha (static_cast<juce::uint8> (0xB2));
+    saveForm.tagEditor.repushColours();
+
+    saveForm.primaryButton.setColour (juce::TextButton::buttonColourId, accent);
+    saveForm.primaryButton.setColour (juce::TextButton::buttonOnColourId, accent);
+    saveForm.primaryButton.setColour (juce::TextButton::textColourOffId, accentInk);
+    saveForm.primaryButton.setColour (juce::TextButton::textColourOnId, accentInk);
+    saveForm.cancelButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    saveForm.cancelButton.setColour (juce::TextButton::buttonOnColourId, accent);
+    saveForm.cancelButton.setColour (juce::TextButton::textColourOffId, col (secondaryTextColourId));
+    saveForm.cancelButton.setColour (juce::TextButton::textColourOnId, accentInk);
+    saveForm.repaint();
+}
+
+} // namespace vela::ui::presets
