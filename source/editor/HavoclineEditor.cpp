@@ -82,7 +82,8 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
                    HavoclineProcessor::kAnalysisFifoSize, juce::Colour (kGlobalKnobAccent)),
       spectrum (processorToEdit.spectrumFifo, processorToEdit.spectrumBuffer.data(), HavoclineProcessor::kAnalysisFifoSize,
                 juce::Colour (kGlobalKnobAccent)),
-      settingsButton ("Settings", kSettingsGearSvg, 6.0f)
+      settingsButton ("Settings", kSettingsGearSvg, 6.0f),
+      presetBar (processorToEdit.sharedPresets->library(), processorToEdit.presetHost, { "PRESETS" })
 {
     auto& state = processor.parameters;
 
@@ -104,6 +105,8 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
         modulePanels[static_cast<size_t> (panels[i].module)] = makePanel (panels[i], state, theme);
 
     settingsButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    presetBar.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    presetBar.repushWidgetColours();
 
     wordmark.onRepaint = [this] { repaintHeaderArtwork(); };
     glowTimer.onTick = [this] { repaintHeaderArtwork(); };
@@ -120,6 +123,32 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
     for (const auto module : kModuleStacking)
         content.addAndMakeVisible (*modulePanels[static_cast<size_t> (module)]);
     content.addAndMakeVisible (settingsButton);
+    content.addAndMakeVisible (presetBar);
+
+    // The library is opened and its folders scanned (in the background) once per process.
+    auto& presets = *processor.sharedPresets;
+    presets.openOncePerProcess();
+
+    presetBar.onOpenBrowser = [this]
+    {
+        if (presetBrowser == nullptr)
+            togglePresetPanel();
+    };
+    presetBar.onSaveRequested = [this] (std::optional<vela::db::PresetRow> row)
+    {
+        if (presetBrowser == nullptr)
+            togglePresetPanel();
+        if (presetBrowser == nullptr)
+            return;
+        if (row.has_value())
+            presetBrowser->currentRow = std::move (row);
+        presetBrowser->beginSave();
+    };
+    presetBar.onPresetLoaded = [this] (const vela::db::PresetRow& row) { presetLoaded (row); };
+
+    if (const auto& loadedPath = processor.presetHost.loadedPath; ! loadedPath.empty())
+        if (const auto row = presets.library().byPath (loadedPath))
+            presetBar.setLoaded (*row);
     feedbackChips.onChange = [this] { syncFeedbackTimeKnob(); };
 
     settingsButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -161,11 +190,18 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
     const auto width = storedEditorWidth (naturalWidth).value_or (naturalWidth);
     setSize (width, juce::roundToInt (width * static_cast<double> (kLogicalHeight) / naturalWidth));
 
+    periodicTick.onTick = [this]
+    {
+        presetBar.refreshIfNeeded();
+        if (presetBrowser != nullptr)
+            presetBrowser->housekeeping();
+    };
     periodicTick.startTimer (100);
 }
 
 HavoclineEditor::~HavoclineEditor()
 {
+    presetBrowser.reset();
     processor.stateBroadcaster.removeChangeListener (this);
     content.onResized = nullptr;
     havocline::SettingsIO::writeKeys ({ { kSettingsKeyEditorWidth, getWidth() } });
@@ -212,6 +248,61 @@ void HavoclineEditor::syncFeedbackTimeKnob()
         distortionGroup->setKnobParameter (kTimeFader, wanted);
 }
 
+void HavoclineEditor::togglePresetPanel()
+{
+    if (presetBrowser != nullptr)
+    {
+        removeChildComponent (presetBrowser.get());
+        presetBrowser.reset();
+        if (isShowing())
+            grabKeyboardFocus();
+        return;
+    }
+
+    presetBrowser = std::make_unique<vela::ui::presets::PresetBrowser> (
+        processor.sharedPresets->library(), processor.presetHost,
+        vela::ui::presets::PresetBrowserCopy { "PRESETS", "Vela Distortion" });
+    applyThemeToPresetBrowser();
+    presetBrowser->onClose = [this] { togglePresetPanel(); };
+    presetBrowser->onPresetLoaded = [this] (const vela::db::PresetRow& row) { presetLoaded (row); };
+
+    addAndMakeVisible (*presetBrowser);
+    presetBrowser->setBounds (getLocalBounds());
+    presetBrowser->toFront (false);
+    if (resizer != nullptr)
+        resizer->toFront (false);
+    if (presetBrowser->isShowing())
+        presetBrowser->searchField().grabKeyboardFocus();
+}
+
+void HavoclineEditor::applyThemeToPresetBrowser()
+{
+    if (presetBrowser == nullptr)
+        return;
+
+    const auto palette = HavoclineLookAndFeel::presetBrowserPalette (theme);
+    for (int j = 0; j < HavoclineLookAndFeel::kBrowserPaletteSize; ++j)
+        presetBrowser->setColour (vela::ui::presets::PresetBrowser::backdropColourId + j, palette[static_cast<size_t> (j)]);
+    presetBrowser->chipPalette = { theme.accentDist, theme.accentBits, theme.accentSRR,
+                                   theme.accentWave, theme.accentClip, theme.accentPedal };
+    presetBrowser->repushWidgetColours();
+}
+
+void HavoclineEditor::presetLoaded (const vela::db::PresetRow& row)
+{
+    auto& host = processor.presetHost;
+    host.loadedPath = row.path;
+    host.loadedName = row.name;
+    host.loadedAuthor = row.author;
+    presetBar.setLoaded (row);
+    startWordmarkGlitch();
+}
+
+void HavoclineEditor::startWordmarkGlitch()
+{
+    wordmark.startGlitch();
+}
+
 void HavoclineEditor::applyTheme (const HavoclineTheme& newTheme)
 {
     theme = newTheme;
@@ -240,6 +331,16 @@ void HavoclineEditor::applyTheme (const HavoclineTheme& newTheme)
         applyThemeToGainKnob (*knob, theme);
 
     lookAndFeel.setBasePalette (theme);
+
+    const auto inks = ThemeInks::of (theme);
+    using PresetBar = vela::ui::presets::PresetBar;
+    presetBar.setColour (PresetBar::backgroundColourId, theme.surface);
+    presetBar.setColour (PresetBar::outlineColourId, theme.accent);
+    presetBar.setColour (PresetBar::dividerColourId, theme.accent);
+    presetBar.setColour (PresetBar::textColourId, theme.accent);
+    presetBar.setColour (PresetBar::secondaryTextColourId, inks.secondaryText);
+    presetBar.repushWidgetColours();
+    applyThemeToPresetBrowser();
     repaint();
 }
 
@@ -258,6 +359,9 @@ void HavoclineEditor::resized()
     content.setBounds (0, 0, naturalWidth, kLogicalHeight);
     content.setTransform (juce::AffineTransform::scale (contentScale()));
     layoutContent();
+
+    if (presetBrowser != nullptr)
+        presetBrowser->setBounds (getLocalBounds());
 
     if (resizer != nullptr)
         resizer->setBounds (getWidth() - 16, getHeight() - 16, 16, 16);
@@ -324,6 +428,7 @@ void HavoclineEditor::layoutHeaderRow()
     const auto preferredX = (naturalWidth - barWidth) / 2;
     const auto barX = preferredX < left + keepFree ? left + keepFree : juce::jmin (preferredX, left + remaining - barWidth);
     presetBarArea = { barX, 32, barWidth, 36 };
+    presetBar.setBounds (presetBarArea);
 }
 
 int HavoclineEditor::moduleRowStart() const noexcept

@@ -12,6 +12,8 @@
 #include "editor/TransferFunctionCanvas.h"
 #include "editor/Wordmark.h"
 #include "engine/HavoclineProcessor.h"
+#include "ui/presets/PresetBar.h"
+#include "ui/presets/PresetBrowser.h"
 
 #include <array>
 #include <functional>
@@ -59,6 +61,12 @@ public:
     /** Pushes @p theme into every component and the look and feel's base palette, and repaints. */
     void applyTheme (const HavoclineTheme& theme);
 
+    /** Opens the preset browser over the whole window, or closes it when it is open. */
+    void togglePresetPanel();
+
+    /** Plays the wordmark's glitch with a new face (after every preset load). */
+    void startWordmarkGlitch();
+
     /** The theme on screen. */
     const HavoclineTheme& getTheme() const noexcept { return theme; }
 
@@ -75,8 +83,11 @@ public:
     /** Logical x of display position @p position in the module row. */
     int slotPosition (int position) const noexcept;
 
-    /** Where the preset bar goes, in logical coordinates (kept free in the header row). */
+    /** The preset bar's place in the header row, in logical coordinates. */
     juce::Rectangle<int> getPresetBarArea() const noexcept { return presetBarArea; }
+    vela::ui::presets::PresetBar& getPresetBar() noexcept { return presetBar; }
+    /** The preset browser while it is open, else null. */
+    vela::ui::presets::PresetBrowser* getPresetBrowser() noexcept { return presetBrowser.get(); }
 
     /** The canvas every control sits on. */
     juce::Component& getContent() noexcept { return content; }
@@ -91,6 +102,8 @@ public:
     FeedbackModeChips& getFeedbackChips() noexcept { return feedbackChips; }
     NeoIconButton& getSettingsButton() noexcept { return settingsButton; }
     Wordmark& getWordmark() noexcept { return wordmark; }
+    /** The 100 ms housekeeping tick (preset bar refresh, browser housekeeping). */
+    juce::Timer& getPeriodicTick() noexcept { return periodicTick; }
 
     /** The 33 ms timer that moves the logo and wordmark gradient on and repaints them (tests call
         its timerCallback() as a tick). */
@@ -153,6 +166,8 @@ private:
     int moduleRowStart() const noexcept;
     int moduleRowWidth() const noexcept;
     void publishOrder();
+    void presetLoaded (const vela::db::PresetRow& row);
+    void applyThemeToPresetBrowser();
 
     ContentPanel content;
     int naturalWidth = 0;
@@ -187,6 +202,9 @@ private:
     /** The module panels by module number (0 bit crusher ... 4 pedal). */
     std::array<std::unique_ptr<KnobGroup>, 5> modulePanels;
     NeoIconButton settingsButton;
+    vela::ui::presets::PresetBar presetBar;
+    /** Present only while open; a direct child of the editor, unscaled, over the whole window. */
+    std::unique_ptr<vela::ui::presets::PresetBrowser> presetBrowser;
 
     juce::Rectangle<int> spectrumArea;
     juce::Rectangle<int> presetBarArea;

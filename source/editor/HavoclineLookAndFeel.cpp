@@ -57,6 +57,43 @@ void HavoclineLookAndFeel::setBasePalette (const HavoclineTheme& theme)
         setColour (basePaletteColourId (entry), palette[static_cast<size_t> (entry)]);
 }
 
+std::array<juce::Colour, HavoclineLookAndFeel::kBrowserPaletteSize> HavoclineLookAndFeel::presetBrowserPalette (
+    const HavoclineTheme& theme)
+{
+    const auto inks = ThemeInks::of (theme);
+    const auto& surface = theme.surface;
+    return {
+        theme.background,            // backdrop
+        surface,                     // card
+        surface,                     // list background
+        juce::Colours::black,        // lines
+        theme.accent,                // accent
+        inks.primaryText,            // text
+        inks.primaryText,            // input text
+        inks.secondaryText,          // secondary text
+        juce::Colours::black,        // card outline
+        surface,                     // input background
+        inks.errorText,              // error text
+        theme.accent,                // selected row
+        surface.contrasting (0.08f), // chip
+        theme.accent,                // active chip
+    };
+}
+
+juce::BorderSize<int> HavoclineLookAndFeel::getPresetBarFrameInsets (vela::ui::presets::PresetBar&)
+{
+    return { 0, 0, 2, 2 };
+}
+
+void HavoclineLookAndFeel::drawPresetBarFrame (juce::Graphics& g, vela::ui::presets::PresetBar& bar, juce::Rectangle<int> area)
+{
+    g.setColour (bar.col (vela::ui::presets::PresetBar::outlineColourId));
+    g.fillRect (area.getRight(), area.getY() + 2, 2, area.getHeight());
+    g.fillRect (area.getX() + 2, area.getBottom(), area.getWidth(), 2);
+    g.setColour (juce::Colours::black);
+    g.drawRect (area, 1);
+}
+
 void HavoclineLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool,
                                                  bool shouldDrawButtonAsDown)
 {

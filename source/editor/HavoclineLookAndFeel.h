@@ -1,13 +1,16 @@
 #pragma once
 
 #include "editor/HavoclineTheme.h"
+#include "ui/presets/PresetBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 /** The editor window's look and feel: flat buttons, the module faders, plain rotary knobs, the
-    corner resizer and one bold label font; it also carries the base palette shared by the
-    maker's components (colour ids 0x6BC10000 + n). Message thread. */
-class HavoclineLookAndFeel : public juce::LookAndFeel_V4
+    corner resizer, one bold label font and the preset bar's frame; it also carries the base
+    palette shared by the maker's components (colour ids 0x6BC10000 + n). Message thread. */
+class HavoclineLookAndFeel : public juce::LookAndFeel_V4, public vela::ui::presets::PresetBar::LookAndFeelMethods
 {
 public:
     /** Number of base palette entries. */
@@ -22,6 +25,18 @@ public:
     /** Sets the twelve base palette entries from @p theme (text entries pass ensureContrast
         against the surface). */
     void setBasePalette (const HavoclineTheme& theme);
+
+    /** Number of preset browser colours (ids 0x6BC30000 + j). */
+    static constexpr int kBrowserPaletteSize = 14;
+
+    /** The preset browser's colours under @p theme, in colour id order: its panels in the surface,
+        its highlights in the accent, its texts readable on the surface. Pure. */
+    static std::array<juce::Colour, kBrowserPaletteSize> presetBrowserPalette (const HavoclineTheme& theme);
+
+    /** The preset bar's frame: a 2-pixel hard shadow right and below. */
+    juce::BorderSize<int> getPresetBarFrameInsets (vela::ui::presets::PresetBar&) override;
+    /** A 2-pixel shadow in the bar's outline colour and a 1-pixel black outline around @p area. */
+    void drawPresetBarFrame (juce::Graphics&, vela::ui::presets::PresetBar&, juce::Rectangle<int> area) override;
 
     //==============================================================================
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,

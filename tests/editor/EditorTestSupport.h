@@ -57,6 +57,15 @@ inline juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> 
     return mouseAt (component, position, position);
 }
 
+/** A left click in the middle of @p button, as the mouse delivers it. */
+inline void clickButton (juce::Button& button)
+{
+    const auto centre = button.getLocalBounds().getCentre().toFloat();
+    auto& component = static_cast<juce::Component&> (button);
+    component.mouseDown (mouseAt (button, centre, centre));
+    component.mouseUp (mouseAt (button, centre, centre, {}));
+}
+
 /** Paints @p component (with its children) into a new image with the software renderer. */
 inline juce::Image paintComponent (juce::Component& component)
 {

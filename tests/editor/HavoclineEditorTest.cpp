@@ -371,3 +371,84 @@ TEST_F (HavoclineEditorTest, TheFeedbackTimeFaderFollowsTheMode)
     }
 }
 } // namespace
+
+namespace
+{
+/** Saves the processor's current state as a user preset called @p name in the shared library. */
+vela::db::PresetRow savePreset (HavoclineProcessor& processor, const std::string& name)
+{
+    auto& host = processor.presetHost;
+    vela::db::PresetDocument document;
+    document.meta = { host.productSlug(), host.pluginVersion(), name, "Tester", "", { "Bass" } };
+    document.data = host.captureState();
+    auto& library = processor.sharedPresets->library();
+    const auto saved = library.save (document, {});
+    EXPECT_TRUE (saved.success) << saved.error;
+    const auto row = library.byPath (saved.path);
+    EXPECT_TRUE (row.has_value());
+    return row.value_or (vela::db::PresetRow {});
+}
+
+TEST_F (HavoclineEditorTest, ThePresetBarSitsInTheHeaderAndOpensTheBrowserOverTheWindow)
+{
+    auto editor = openEditor();
+    EXPECT_TRUE (processor->sharedPresets->library().isOpen());
+    EXPECT_EQ (editor->getPresetBar().getBounds(), editor->getPresetBarArea());
+
+    // The save button with nothing loaded opens the browser with an empty save card.
+    clickButton (editor->getPresetBar().saveButton());
+    auto* browser = editor->getPresetBrowser();
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getParentComponent(), editor.get()) << "over the window, not on the scaled canvas";
+    EXPECT_EQ (browser->getBounds(), editor->getLocalBounds());
+    EXPECT_TRUE (browser->saveCard().isVisible());
+
+    // A theme change recolours the open browser and its chips.
+    const auto theme = getHavoclineThemePresets()[3].theme;
+    editor->applyTheme (theme);
+    EXPECT_EQ (browser->findColour (vela::ui::presets::PresetBrowser::accentColourId), theme.accent);
+    EXPECT_EQ (browser->chipPalette.front(), theme.accentDist);
+
+    // Closing from the bar never happens; the browser's own close does, after its click returns.
+    editor->togglePresetPanel();
+    EXPECT_EQ (editor->getPresetBrowser(), nullptr);
+}
+
+TEST_F (HavoclineEditorTest, ALoadedPresetShowsInTheBarAndPlaysTheWordmark)
+{
+    auto editor = openEditor();
+    const auto row = savePreset (*processor, "Warm Tape");
+    editor->togglePresetPanel();
+    ASSERT_NE (editor->getPresetBrowser(), nullptr);
+
+    editor->getPresetBrowser()->onPresetLoaded (row);
+    ASSERT_TRUE (editor->getPresetBar().loadedPreset().has_value());
+    EXPECT_EQ (editor->getPresetBar().loadedPreset()->name, "Warm Tape");
+    EXPECT_EQ (processor->presetHost.loadedPath, row.path);
+    EXPECT_EQ (processor->presetHost.loadedAuthor, "Tester");
+    EXPECT_EQ (editor->getWordmark().getGlitchStep(), 0);
+    EXPECT_NE (editor->getPresetBrowser(), nullptr) << "the browser stays open";
+
+    // A new window of the same instance finds the loaded preset again.
+    editor.reset();
+    auto reopened = openEditor();
+    ASSERT_TRUE (reopened->getPresetBar().loadedPreset().has_value());
+    EXPECT_EQ (reopened->getPresetBar().loadedPreset()->path, row.path);
+}
+
+TEST_F (HavoclineEditorTest, TheLibraryIsOpenedOncePerProcess)
+{
+    // As if an earlier window of this process had opened it already (and it was closed since):
+    // a new window leaves the library as it is and starts no scan.
+    processor->sharedPresets->opened = true;
+    auto editor = openEditor();
+    EXPECT_FALSE (processor->sharedPresets->library().isOpen());
+
+    // The first window of a process opens it.
+    editor.reset();
+    processor->sharedPresets->opened = false;
+    editor = openEditor();
+    EXPECT_TRUE (processor->sharedPresets->library().isOpen());
+    EXPECT_TRUE (processor->sharedPresets->opened);
+}
+} // namespace
