@@ -21,7 +21,9 @@ printf '{"editorWidth": 900}' > "$settings"
 # PNG width and height are the big-endian words at bytes 16 and 20.
 size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'; }
 
-for shot in editor:1276x394 editor-min:638x197 editor-2x:2552x788 editor-bands:1276x394 editor-drag:1276x394; do
+for shot in editor:1276x394 editor-min:638x197 editor-2x:2552x788 editor-bands:1276x394 editor-drag:1276x394 \
+            presets-bar:1276x394 presets-browser:1276x394 presets-browser-stacked:1736x536 presets-save:1276x394 \
+            presets-edit:1276x394 presets-clash:1276x394 presets-tags:1276x394; do
     name="${shot%%:*}"
     file="$root/a/paper/$name.png"
     [ -s "$file" ] || fail "$name.png was not written"

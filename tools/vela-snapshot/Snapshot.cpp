@@ -77,6 +77,52 @@ void playTestSignal (HavoclineProcessor& processor, HavoclineEditor& editor)
     }
 }
 
+/** A small library of user presets for the preset scenes, written once into the library (the
+    tool's own settings folder, so the user's presets never show). Returns the rows by name. */
+std::vector<vela::db::PresetRow> fixturePresets (HavoclineProcessor& processor)
+{
+    struct Fixture
+    {
+        const char* name;
+        const char* author;
+        std::vector<std::string> tags;
+    };
+    static const std::vector<Fixture> fixtures {
+        { "Amp Growl", "Velatone", { "Bass", "Warm" } },
+        { "Bass Fuzz Stack", "Mira Oyelaran", { "Bass", "Fuzz", "Extreme" } },
+        { "Broken Radio", "Velatone", { "Lo-Fi", "Crush", "FX" } },
+        { "Crushed Kit", "Jonas Brandt", { "Drums", "Crush" } },
+        { "Folded Lead", "Velatone", { "Synth", "Fold" } },
+        { "Low End Grit", "Mira Oyelaran", { "Bass", "Multiband" } },
+        { "Tape Warmth", "Velatone", { "Tape", "Warm", "Subtle" } },
+        { "Vocal Edge", "Jonas Brandt", { "Vocals", "Subtle" } },
+    };
+
+    auto& library = processor.sharedPresets->library();
+    auto& host = processor.presetHost;
+    std::vector<vela::db::PresetRow> rows;
+    for (const auto& fixture : fixtures)
+    {
+        vela::db::PresetDocument document;
+        document.meta = { host.productSlug(), host.pluginVersion(), fixture.name, fixture.author, "", fixture.tags };
+        document.data = host.captureState();
+        const auto saved = library.save (document, { true });
+        if (const auto row = saved.success ? library.byPath (saved.path) : std::nullopt)
+            rows.push_back (*row);
+    }
+    return rows;
+}
+
+/** Opens the preset browser with a fixed clock and runs its search. */
+vela::ui::presets::PresetBrowser& openBrowser (HavoclineEditor& editor)
+{
+    editor.togglePresetPanel();
+    auto& browser = *editor.getPresetBrowser();
+    browser.clock = [] { return std::int64_t { 1000 }; };
+    browser.refreshNow();
+    return browser;
+}
+
 juce::String hex (juce::Colour colour)
 {
     return colour.toDisplayString (true).toLowerCase();
@@ -210,6 +256,82 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
                              editor.selectBand (Band::High);
                              playTestSignal (processor, editor);
                          });
+    if (result.failed())
+        return result;
+
+    // The preset interface over a small library of user presets.
+    const auto presetScene = [&] (const char* fileName, int width,
+                                  std::function<void (HavoclineEditor&, const std::vector<vela::db::PresetRow>&)> pose)
+    {
+        return shoot (fileName, width,
+                      [&pose] (HavoclineProcessor& processor, HavoclineEditor& editor)
+                      { pose (editor, fixturePresets (processor)); });
+    };
+    using Rows = std::vector<vela::db::PresetRow>;
+
+    result = presetScene ("presets-bar.png", kNatural,
+                          [] (HavoclineEditor& editor, const Rows& rows) { editor.getPresetBar().setLoaded (rows.at (6)); });
+    if (result.failed())
+        return result;
+
+    for (const auto& shot :
+         { EditorShot { "presets-browser.png", kNatural }, EditorShot { "presets-browser-stacked.png", 1736 } })
+    {
+        result = presetScene (shot.fileName, shot.width,
+                              [] (HavoclineEditor& editor, const Rows&)
+                              {
+                                  auto& browser = openBrowser (editor);
+                                  browser.searchField().setText ("a", false);
+                                  browser.toggleFilterTag ("Bass");
+                                  browser.refreshNow();
+                                  browser.moveSelectionTo (1);
+                              });
+        if (result.failed())
+            return result;
+    }
+
+    result = presetScene ("presets-save.png", kNatural,
+                          [] (HavoclineEditor& editor, const Rows& rows)
+                          {
+                              auto& browser = openBrowser (editor);
+                              browser.currentRow = rows.at (4);
+                              browser.beginSave();
+                          });
+    if (result.failed())
+        return result;
+
+    result = presetScene ("presets-edit.png", kNatural,
+                          [] (HavoclineEditor& editor, const Rows&)
+                          {
+                              auto& browser = openBrowser (editor);
+                              browser.moveSelectionTo (2);
+                              browser.beginEdit();
+                          });
+    if (result.failed())
+        return result;
+
+    result = presetScene ("presets-clash.png", kNatural,
+                          [] (HavoclineEditor& editor, const Rows&)
+                          {
+                              auto& browser = openBrowser (editor);
+                              browser.beginSave();
+                              browser.saveCard().nameInput.setText ("Tape Warmth", true);
+                              browser.commitSave();
+                          });
+    if (result.failed())
+        return result;
+
+    result = presetScene ("presets-tags.png", kNatural,
+                          [] (HavoclineEditor& editor, const Rows&)
+                          {
+                              auto& browser = openBrowser (editor);
+                              browser.beginSave();
+                              auto& tags = browser.saveCard().tagEditor;
+                              tags.addTag ("Synth");
+                              tags.input().setText ("b", true);
+                              tags.updateSuggestions();
+                              tags.showPopup();
+                          });
     if (result.failed())
         return result;
 

@@ -33,7 +33,9 @@ juce::Result renderGallery (const NamedTheme& theme, float scale, const juce::Fi
         size with default settings, "editor-min.png" and "editor-2x.png" at the smallest and twice
         the natural size, "editor-bands.png" with all three bands on, High selected and the displays
         filled from a real render of a test signal, and "editor-drag.png" with a module panel held
-        mid-drag over its drop target. Clock and face choice are pinned, so every run gives the same
+        mid-drag over its drop target, then the preset scenes over a small library of user presets
+        ("presets-bar.png", "presets-browser.png", "presets-browser-stacked.png", "presets-save.png",
+        "presets-edit.png", "presets-clash.png", "presets-tags.png"). Clock and face choice are pinned, so every run gives the same
         pictures. Returns the error text on failure. Message thread, with the JUCE GUI runtime
         initialised and a settings folder of the tool's own. */
 juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder);
