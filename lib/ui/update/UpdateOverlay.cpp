@@ -27,6 +27,8 @@ constexpr float kButtonFontHeight = 14.0f;
 constexpr float kNotesFontHeight = 14.5f;
 constexpr float kNotesLineSpacing = 4.0f;
 constexpr juce::uint8 kBackdropAlpha = 0xB8;
+constexpr int kHeadlineMaxLines = 2;
+constexpr float kHeadlineMinScale = 0.9f;
 
 int baseEntryOf (int id)
 {
@@ -177,6 +179,9 @@ void UpdateOverlay::repushWidgetColours()
         button->setColour (accentColourId, accent);
     }
 
+    notesView.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, secondary);
+    notesView.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
+
     notesFont = font (kNotesFontHeight, false);
     notesColour = col (notesColourId);
     layoutNotes();
@@ -283,8 +288,9 @@ void UpdateOverlay::paint (juce::Graphics& g)
 
     g.setColour (col (headlineColourId));
     g.setFont (vela::ui::fonts::title (22.0f));
-    g.drawText (headline.toUpperCase(), juce::Rectangle<int> (x0, y + t, juce::jmax (0, m - stepWidth - 8), rowHeight),
-                juce::Justification::centredLeft, true);
+    // A headline too long for one line wraps onto a second one (the row is two lines high) rather than lose its end.
+    g.drawFittedText (headline.toUpperCase(), juce::Rectangle<int> (x0, y + t, juce::jmax (0, m - stepWidth - 8), rowHeight),
+                      juce::Justification::centredLeft, kHeadlineMaxLines, kHeadlineMinScale);
 }
 
 //==============================================================================
