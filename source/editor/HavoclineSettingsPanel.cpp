@@ -294,8 +294,14 @@ void HavoclineSettingsPanel::syncUpdateSection()
     const auto offered = hasVersion ? snapshot.versions.front().version : std::string();
 
     polling = state == CheckState::Checking;
-    checkButton.setEnabled (state != CheckState::Checking);
-    downloadButton.setEnabled (hasVersion && ! snapshot.versions.front().linuxTarballDownloadUrl.empty());
+    // The look and feel draws disabled buttons like enabled ones: dim them as RESET DEFAULTS.
+    const auto enable = [] (juce::Button& button, bool enabled)
+    {
+        button.setEnabled (enabled);
+        button.setAlpha (enabled ? 1.0f : 0.35f);
+    };
+    enable (checkButton, state != CheckState::Checking);
+    enable (downloadButton, hasVersion && ! snapshot.versions.front().linuxTarballDownloadUrl.empty());
     updateTimer();
 
     if (state == lastState && offered == lastOfferedVersion && statusLine.isNotEmpty())
@@ -453,6 +459,11 @@ void HavoclineSettingsPanel::paint (juce::Graphics& g)
                            : vela::ui::ensureContrast (theme.*row.colour, theme.surface, vela::ui::kMinimumTextContrast));
         g.drawText (row.caption, x, y, half - 28, 22, juce::Justification::centredLeft, false);
     }
+
+    // A hairline around each swatch, so that a colour equal to the surface still shows.
+    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x40)));
+    for (const auto& row : colourRows)
+        g.drawRect (row.swatch.getBounds().expanded (1), 1);
 
     const auto aboutY = card.getBottom() - 54;
     const auto separator = [&] (int y)

@@ -250,6 +250,7 @@ TEST_F (HavoclineSettingsPanelTest, WithNoUpdateInformationDownloadIsDisabled)
     openPanel();
     EXPECT_EQ (panel->getStatusText(), "Not checked yet");
     EXPECT_FALSE (panel->getDownloadButton().isEnabled());
+    EXPECT_NEAR (panel->getDownloadButton().getAlpha(), 0.35f, 1.0f / 255.0f);
     EXPECT_TRUE (panel->getCheckButton().isEnabled());
 }
 
@@ -268,6 +269,7 @@ TEST_F (HavoclineSettingsPanelTest, OpenedDuringACheckShowsTheResultWhenTheCheck
     EXPECT_EQ (panel->getStatusText(), "Version 2026.10.3 is available");
     EXPECT_TRUE (panel->getCheckButton().isEnabled());
     EXPECT_TRUE (panel->getDownloadButton().isEnabled());
+    EXPECT_FLOAT_EQ (panel->getDownloadButton().getAlpha(), 1.0f);
 }
 
 TEST_F (HavoclineSettingsPanelTest, CheckForUpdatesPollsUntilTheAnswer)
