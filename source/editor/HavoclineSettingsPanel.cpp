@@ -147,6 +147,7 @@ HavoclineSettingsPanel::HavoclineSettingsPanel (const HavoclineTheme& initialThe
 HavoclineSettingsPanel::~HavoclineSettingsPanel()
 {
     closePicker();
+    stopTimer();
 }
 
 //==============================================================================
@@ -222,8 +223,11 @@ void HavoclineSettingsPanel::openPicker (int row)
                                 juce::ModalCallbackFunction::create (
                                     [safe = juce::Component::SafePointer<HavoclineSettingsPanel> (this), generation] (int)
                                     {
-                                        if (safe != nullptr && safe->pickerGeneration == generation)
-                                            safe->closePicker();
+                                        if (safe == nullptr || safe->pickerGeneration != generation)
+                                            return;
+                                        safe->closePicker();
+                                        if (safe->isShowing())
+                                            safe->grabKeyboardFocus(); // Escape closes the panel again
                                     }),
                                 false);
 }
