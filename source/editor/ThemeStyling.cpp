@@ -2,6 +2,7 @@
 
 #include "editor/FeedbackModeChips.h"
 #include "editor/GainKnob.h"
+#include "editor/HavoclineLookAndFeel.h"
 #include "editor/KnobGroup.h"
 #include "editor/NeoIconButton.h"
 #include "ui/Contrast.h"
@@ -52,6 +53,14 @@ std::vector<ContrastEntry> themeContrastReport (const HavoclineTheme& theme)
                                                                 "accentSRR", "accentBits", "accentClip" };
     for (size_t i = 0; i < gradientNames.size(); ++i)
         entries.push_back ({ juce::String ("logo and wordmark gradient (") + gradientNames[i] + ")", inks.gradient[i], surface });
+
+    // The preset browser's texts on its card and input fields.
+    const auto browser = HavoclineLookAndFeel::presetBrowserPalette (theme);
+    const auto card = browser[1];
+    entries.push_back ({ "preset browser: preset names (browser palette 5)", browser[5], card });
+    entries.push_back ({ "preset browser: input and chip text (browser palette 6)", browser[6], browser[9] });
+    entries.push_back ({ "preset browser: authors, status line (browser palette 7)", browser[7], card });
+    entries.push_back ({ "preset browser: error status (browser palette 10)", browser[10], card });
 
     for (auto& entry : entries)
         entry.ratio = vela::ui::contrastRatio (entry.ink, entry.background);

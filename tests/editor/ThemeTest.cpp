@@ -92,7 +92,7 @@ TEST (Theme, EveryComputedTextColourIsReadableUnderEveryTheme)
     for (const auto& preset : themes)
     {
         const auto report = themeContrastReport (preset.theme);
-        EXPECT_EQ (report.size(), 12u);
+        EXPECT_EQ (report.size(), 16u);
         for (const auto& entry : report)
         {
             EXPECT_GE (entry.ratio, vela::ui::kMinimumTextContrast) << preset.name << ": " << entry.use;
