@@ -152,6 +152,7 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
     feedbackChips.onChange = [this] { syncFeedbackTimeKnob(); };
 
     settingsButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    settingsButton.onClick = [this] { toggleSettingsPanel(); };
     applyThemeToSettingsButton (settingsButton, theme);
 
     for (int module = 0; module < 5; ++module)
@@ -202,6 +203,7 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
 HavoclineEditor::~HavoclineEditor()
 {
     presetBrowser.reset();
+    settingsPanel.reset();
     processor.stateBroadcaster.removeChangeListener (this);
     content.onResized = nullptr;
     havocline::SettingsIO::writeKeys ({ { kSettingsKeyEditorWidth, getWidth() } });
@@ -259,6 +261,9 @@ void HavoclineEditor::togglePresetPanel()
         return;
     }
 
+    // One overlay at a time.
+    closeSettingsPanel();
+
     presetBrowser = std::make_unique<vela::ui::presets::PresetBrowser> (
         processor.sharedPresets->library(), processor.presetHost,
         vela::ui::presets::PresetBrowserCopy { "PRESETS", "Vela Distortion" });
@@ -273,6 +278,50 @@ void HavoclineEditor::togglePresetPanel()
         resizer->toFront (false);
     if (presetBrowser->isShowing())
         presetBrowser->searchField().grabKeyboardFocus();
+}
+
+void HavoclineEditor::toggleSettingsPanel()
+{
+    if (settingsPanel != nullptr)
+    {
+        closeSettingsPanel();
+        return;
+    }
+
+    settingsPanel = std::make_unique<HavoclineSettingsPanel> (theme, processor.sharedUpdateClient->client());
+    settingsPanel->onThemeChanged = [this] (const HavoclineTheme& changed)
+    {
+        applyTheme (changed);
+        processor.theme = changed;
+    };
+    // The panel commits a dragged colour a few times a second and always when it goes, so the
+    // file is written neither on every drag step nor too late.
+    settingsPanel->onThemeCommitted = [] (const HavoclineTheme& committed)
+    {
+        const auto colours = juce::JSON::parse (committed.toJSON());
+        if (auto* object = colours.getDynamicObject())
+            havocline::SettingsIO::writeKeys (object->getProperties());
+    };
+    settingsPanel->onClose = [this] { closeSettingsPanel(); };
+
+    addAndMakeVisible (*settingsPanel);
+    settingsPanel->setBounds (getLocalBounds());
+    settingsPanel->toFront (false);
+    if (resizer != nullptr)
+        resizer->toFront (false);
+    if (settingsPanel->isShowing())
+        settingsPanel->grabKeyboardFocus();
+}
+
+void HavoclineEditor::closeSettingsPanel()
+{
+    if (settingsPanel == nullptr)
+        return;
+
+    removeChildComponent (settingsPanel.get());
+    settingsPanel.reset();
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void HavoclineEditor::applyThemeToPresetBrowser()
@@ -360,8 +409,10 @@ void HavoclineEditor::resized()
     content.setTransform (juce::AffineTransform::scale (contentScale()));
     layoutContent();
 
-    if (presetBrowser != nullptr)
-        presetBrowser->setBounds (getLocalBounds());
+    for (auto* overlay :
+         { static_cast<juce::Component*> (presetBrowser.get()), static_cast<juce::Component*> (settingsPanel.get()) })
+        if (overlay != nullptr)
+            overlay->setBounds (getLocalBounds());
 
     if (resizer != nullptr)
         resizer->setBounds (getWidth() - 16, getHeight() - 16, 16, 16);

@@ -3,6 +3,7 @@
 #include "editor/FeedbackModeChips.h"
 #include "editor/GainKnob.h"
 #include "editor/HavoclineLookAndFeel.h"
+#include "editor/HavoclineSettingsPanel.h"
 #include "editor/HavoclineTheme.h"
 #include "editor/HeaderLogo.h"
 #include "editor/KnobGroup.h"
@@ -64,6 +65,9 @@ public:
     /** Opens the preset browser over the whole window, or closes it when it is open. */
     void togglePresetPanel();
 
+    /** Opens the settings panel over the whole window, or closes it when it is open (the gear). */
+    void toggleSettingsPanel();
+
     /** Plays the wordmark's glitch with a new face (after every preset load). */
     void startWordmarkGlitch();
 
@@ -88,6 +92,8 @@ public:
     vela::ui::presets::PresetBar& getPresetBar() noexcept { return presetBar; }
     /** The preset browser while it is open, else null. */
     vela::ui::presets::PresetBrowser* getPresetBrowser() noexcept { return presetBrowser.get(); }
+    /** The settings panel while it is open, else null. */
+    HavoclineSettingsPanel* getSettingsPanel() noexcept { return settingsPanel.get(); }
 
     /** The canvas every control sits on. */
     juce::Component& getContent() noexcept { return content; }
@@ -168,6 +174,7 @@ private:
     void publishOrder();
     void presetLoaded (const vela::db::PresetRow& row);
     void applyThemeToPresetBrowser();
+    void closeSettingsPanel();
 
     ContentPanel content;
     int naturalWidth = 0;
@@ -205,6 +212,8 @@ private:
     vela::ui::presets::PresetBar presetBar;
     /** Present only while open; a direct child of the editor, unscaled, over the whole window. */
     std::unique_ptr<vela::ui::presets::PresetBrowser> presetBrowser;
+    /** Present only while open; a direct child of the editor, unscaled, over the whole window. */
+    std::unique_ptr<HavoclineSettingsPanel> settingsPanel;
 
     juce::Rectangle<int> spectrumArea;
     juce::Rectangle<int> presetBarArea;

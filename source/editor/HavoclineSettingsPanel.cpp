@@ -1,5 +1,7 @@
 #include "editor/HavoclineSettingsPanel.h"
 
+#include "ui/OpenUrl.h"
+
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
 
@@ -65,34 +67,6 @@ juce::Colour HavoclineSettingsPanel::readableOn (juce::Colour colour)
 {
     const auto luma = 0.299f * colour.getFloatRed() + 0.587f * colour.getFloatGreen() + 0.114f * colour.getFloatBlue();
     return luma > 0.5f ? juce::Colour (0xFF1A1A1A) : juce::Colours::white;
-}
-
-bool HavoclineSettingsPanel::isOpenableUrl (const juce::String& url)
-{
-    static const juce::String scheme ("https://");
-    if (! url.startsWithIgnoreCase (scheme))
-        return false;
-
-    for (auto p = url.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p <= 0x20 || *p == 0x7F || *p == '\\' || *p == '"' || *p == '\'' || *p == '`')
-            return false;
-
-    const auto rest = url.substring (scheme.length());
-    const auto authorityEnd = rest.indexOfAnyOf ("/?#");
-    const auto authority = authorityEnd < 0 ? rest : rest.substring (0, authorityEnd);
-    if (authority.containsChar ('@')) // never open a URL that carries credentials
-        return false;
-
-    auto host = authority;
-    if (const auto colon = authority.indexOfChar (':'); colon >= 0)
-    {
-        const auto port = authority.substring (colon + 1);
-        if (port.isEmpty() || ! port.containsOnly ("0123456789"))
-            return false;
-        host = authority.substring (0, colon);
-    }
-    return host.isNotEmpty() && ! host.startsWithChar ('.') && ! host.startsWithChar ('-')
-           && host.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-");
 }
 
 HavoclineSettingsPanel::HavoclineSettingsPanel (const HavoclineTheme& initialTheme, vela::ui::update::UpdateClient& client)
@@ -271,7 +245,7 @@ void HavoclineSettingsPanel::download()
 
 void HavoclineSettingsPanel::openIfSafe (const juce::String& url)
 {
-    if (openUrl && isOpenableUrl (url))
+    if (openUrl && vela::ui::isOpenableHttpsUrl (url))
         openUrl (url);
 }
 

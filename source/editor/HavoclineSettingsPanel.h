@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/HavoclineTheme.h"
+#include "ui/OpenUrl.h"
 #include "update/UpdateClient.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,15 +57,14 @@ public:
         asynchronously. When unset, DOWNLOAD opens the download URL instead. */
     std::function<void()> onShowUpdate;
 
-    /** Opens a web page in the default browser. The panel passes only https URLs with a host
-        (SUPPORT, DOWNLOAD); anything else is never passed. Unset: nothing is opened. */
-    std::function<void (const juce::String& url)> openUrl;
+    /** Opens a web page in the default browser, without a shell. The panel passes only https URLs
+        with a host (SUPPORT, DOWNLOAD); anything else is never passed. Tests replace it. */
+    std::function<void (const juce::String& url)> openUrl { [] (const juce::String& url) {
+        vela::ui::openHttpsUrl (url, vela::ui::systemProcessLauncher());
+    } };
 
     /** 0xFF1A1A1A on light colours (luma above 0.5), else white. Pure. */
     static juce::Colour readableOn (juce::Colour colour);
-
-    /** True for an "https://" URL with a host and no blanks or control characters. Pure. */
-    static bool isOpenableUrl (const juce::String& url);
 
     const HavoclineTheme& getTheme() const noexcept { return theme; }
     const juce::String& getStatusText() const noexcept { return statusText; }

@@ -382,7 +382,7 @@ vela::db::PresetRow savePreset (HavoclineProcessor& processor, const std::string
     document.meta = { host.productSlug(), host.pluginVersion(), name, "Tester", "", { "Bass" } };
     document.data = host.captureState();
     auto& library = processor.sharedPresets->library();
-    const auto saved = library.save (document, {});
+    const auto saved = library.save (document, { true });
     EXPECT_TRUE (saved.success) << saved.error;
     const auto row = library.byPath (saved.path);
     EXPECT_TRUE (row.has_value());
@@ -450,5 +450,35 @@ TEST_F (HavoclineEditorTest, TheLibraryIsOpenedOncePerProcess)
     editor = openEditor();
     EXPECT_TRUE (processor->sharedPresets->library().isOpen());
     EXPECT_TRUE (processor->sharedPresets->opened);
+}
+TEST_F (HavoclineEditorTest, TheGearOpensTheSettingsPanelWhoseThemeIsAppliedAndSaved)
+{
+    ASSERT_TRUE (havocline::SettingsIO::writeKeys ({ { "presetAuthor", "Mira" } }));
+    auto editor = openEditor();
+    clickButton (editor->getSettingsButton());
+    auto* panel = editor->getSettingsPanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getBounds(), editor->getLocalBounds());
+
+    // "PAPER": the editor and the processor take it at once; the settings file keeps its other keys.
+    clickButton (panel->getThemeButton (1));
+    const auto paper = getHavoclineThemePresets()[1].theme;
+    EXPECT_EQ (editor->getTheme(), paper);
+    EXPECT_EQ (processor->theme, paper);
+    const auto stored = havocline::SettingsIO::readRoot();
+    EXPECT_EQ (HavoclineTheme::fromJSON (juce::JSON::toString (stored)), paper);
+    EXPECT_EQ (stored["presetAuthor"].toString(), "Mira");
+
+    // One overlay at a time: opening the presets closes the settings panel.
+    editor->togglePresetPanel();
+    EXPECT_EQ (editor->getSettingsPanel(), nullptr);
+    EXPECT_NE (editor->getPresetBrowser(), nullptr);
+
+    // The gear toggles.
+    editor->togglePresetPanel();
+    clickButton (editor->getSettingsButton());
+    ASSERT_NE (editor->getSettingsPanel(), nullptr);
+    clickButton (editor->getSettingsButton());
+    EXPECT_EQ (editor->getSettingsPanel(), nullptr);
 }
 } // namespace
