@@ -266,9 +266,9 @@ void PresetBrowser::SaveCard::layoutSideBySide (int h, int top, int m)
     const int rightWidth = m - leftWidth - gap;
 
     int left = h, y = top;
-    auto place = [&] (juce::Rectangle<int>& label, int gap, juce::Component& field)
+    auto place = [&] (juce::Rectangle<int>& label, int spaceAbove, juce::Component& field)
     {
-        const int skip = juce::jmin (left, gap - kLabelHeight);
+        const int skip = juce::jmin (left, spaceAbove - kLabelHeight);
         left -= skip;
         y += skip;
         const int l = juce::jmin (left, kLabelHeight);
