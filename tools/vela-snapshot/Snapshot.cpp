@@ -2,10 +2,15 @@
 
 #include "Gallery.h"
 #include "editor/HavoclineEditor.h"
+#include "editor/SettingsIO.h"
 #include "editor/ThemeStyling.h"
 #include "engine/Parameters.h"
 #include "files/AtomicFile.h"
 #include "ui/Contrast.h"
+
+#if VELA_SNAPSHOT_UPDATE_SCENES
+#include "TlsTestServer.h"
+#endif
 
 namespace snapshot
 {
@@ -123,6 +128,61 @@ vela::ui::presets::PresetBrowser& openBrowser (HavoclineEditor& editor)
     return browser;
 }
 
+/** Names the update service that the next processor's update client asks (its first reference
+    reads the settings file); an empty URL names none, so the check fails at once offline. */
+void askUpdateService (const juce::String& url, const juce::String& caFile = {})
+{
+    havocline::SettingsIO::writeKeys (
+        { { havocline::SharedUpdateClient::kServiceUrlKey, url }, { havocline::SharedUpdateClient::kServiceCaFileKey, caFile } });
+}
+
+/** Waits (10 s at most) until the processor's update check has an answer; false if none came. */
+bool waitForUpdateAnswer (HavoclineProcessor& processor)
+{
+    using vela::ui::update::CheckState;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+    for (;;)
+    {
+        const auto state = processor.sharedUpdateClient->client().snapshot().state;
+        if (state != CheckState::Idle && state != CheckState::Checking)
+            return true;
+        if (juce::Time::getMillisecondCounter() > giveUpAt)
+            return false;
+        juce::Thread::sleep (2);
+    }
+}
+
+#if VELA_SNAPSHOT_UPDATE_SCENES
+/** The local HTTPS update service of the update scenes: a throwaway authority on 127.0.0.1,
+    started once per run. It answers with the document last written by serveVersions. */
+vela::test::TlsTestServer& updateService()
+{
+    static vela::test::TlsTestServer server;
+    return server;
+}
+
+bool serveVersions (const char* json)
+{
+    const auto path = juce::File (updateService().workFolder()).getChildFile ("versions.json").getFullPathName();
+    return static_cast<bool> (vela::files::writeFileAtomically (path.toStdString(), json));
+}
+
+/** A release with a headline, a few lines of notes and a video. */
+constexpr const char* kReleaseWithVideo = R"({"success": true, "data": [{
+    "version": "2026.10.3",
+    "descriptionTitle": "Sharper folds, calmer feedback",
+    "descriptionBody": "The wavefolder keeps its top end clean at high gain.\nTempo-synced feedback follows tempo changes without clicks.\nThe preset browser finds tags as you type.",
+    "descriptionVideoLink": "https://velatone.example/videos/vela-distortion-2026-10",
+    "linuxTarballDownloadUrl": "https://velatone.example/downloads/vela-distortion-2026.10.3-linux.tar.gz"}]})";
+
+/** A release with long notes and no video. */
+constexpr const char* kReleaseWithLongNotes = R"({"success": true, "data": [{
+    "version": "2026.11.0",
+    "descriptionTitle": "Three bands, one window",
+    "descriptionBody": "New\n- Each band keeps its own module order, and the spectrum shows which band you edit.\n- The pedal module has a warmer tone stack with a wider range.\n- Themes: nine colours per theme, with a picker for each.\n\nImproved\n- The bit crusher's dither is quieter at low bit depths.\n- Feedback in tempo mode locks to the host's tempo within one block.\n- The transfer curve draws the chain exactly as the engine runs it.\n- The preset browser opens at once with 100,000 presets.\n\nFixed\n- A crossover dragged past the other one no longer swaps the bands.\n- Closing the window while a colour picker was open could crash some hosts.\n- Preset names with quotes are saved and found again.\n- The update notice no longer shows over the preset browser.",
+    "linuxTarballDownloadUrl": "https://velatone.example/downloads/vela-distortion-2026.11.0-linux.tar.gz"}]})";
+#endif
+
 juce::String hex (juce::Colour colour)
 {
     return colour.toDisplayString (true).toLowerCase();
@@ -214,22 +274,32 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
     using vela::engine::Band;
     namespace ParameterIDs = vela::engine::ParameterIDs;
 
+    // Only the update scenes ask an update service, a local one.
+    askUpdateService ({});
+
+    // An editor with the clock and the wordmark's face pinned, under the theme, @p width wide.
+    const auto openEditor = [&theme] (HavoclineProcessor& processor, int width)
+    {
+        auto editor = std::make_unique<HavoclineEditor> (processor);
+        editor->headerClock = [] { return 1000.0; };
+        editor->getWordmark().chooseIndex = [] (int) { return 0; };
+        editor->getWordmark().pickStartFace();
+        editor->applyTheme (theme.theme);
+        editor->setSize (
+            width, juce::roundToInt (width * static_cast<double> (HavoclineEditor::kLogicalHeight) / editor->getNaturalWidth()));
+        return editor;
+    };
+
     // Each picture gets a fresh processor and editor, so none depends on what another one did.
     const auto shoot =
         [&] (const char* fileName, int width, const std::function<void (HavoclineProcessor&, HavoclineEditor&)>& pose)
     {
         HavoclineProcessor processor;
-        HavoclineEditor editor (processor);
-        editor.headerClock = [] { return 1000.0; };
-        editor.getWordmark().chooseIndex = [] (int) { return 0; };
-        editor.getWordmark().pickStartFace();
-        editor.applyTheme (theme.theme);
-        editor.setSize (
-            width, juce::roundToInt (width * static_cast<double> (HavoclineEditor::kLogicalHeight) / editor.getNaturalWidth()));
+        const auto editor = openEditor (processor, width);
         if (pose)
-            pose (processor, editor);
+            pose (processor, *editor);
 
-        return writePng (render (editor, 1.0f), folder.getChildFile (fileName));
+        return writePng (render (*editor, 1.0f), folder.getChildFile (fileName));
     };
 
     constexpr int kNatural = 1276;
@@ -354,6 +424,83 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
                         panel.mouseDown (at (grab));
                         panel.mouseDrag (at (grab.translated (70.0f, 0.0f)));
                     });
+    if (result.failed())
+        return result;
+
+    // The settings panel, idle. Every editor starts the process's update check, so the idle panel
+    // is shown on a client of its own that never checks.
+    {
+        HavoclineProcessor processor;
+        const auto editor = openEditor (processor, kNatural);
+        vela::ui::update::GatehouseUpdateClient idleClient (havocline::SharedUpdateClient::pluginConfig (juce::var()), {});
+        HavoclineSettingsPanel panel (editor->getTheme(), idleClient);
+        editor->addAndMakeVisible (panel);
+        panel.setBounds (editor->getLocalBounds());
+        result = writePng (render (*editor, 1.0f), folder.getChildFile ("settings.png"));
+    }
+    if (result.failed())
+        return result;
+
+    result = shoot ("settings-picker.png", kNatural,
+                    [] (HavoclineProcessor&, HavoclineEditor& editor)
+                    {
+                        editor.toggleSettingsPanel();
+                        editor.getSettingsPanel()->getSwatch (4).onClick();
+                    });
+    if (result.failed())
+        return result;
+
+#if VELA_SNAPSHOT_UPDATE_SCENES
+    // The update scenes ask a real update client, which reads the answer of a local HTTPS service.
+    if (! updateService().ready())
+        return juce::Result::fail ("the local update service did not start: " + juce::String (updateService().error()));
+
+    const auto updateScene = [&] (const char* fileName, const juce::String& serviceUrl, const char* versionsJson,
+                                  const std::function<void (HavoclineEditor&)>& pose)
+    {
+        if (versionsJson != nullptr && ! serveVersions (versionsJson))
+            return juce::Result::fail ("cannot write the update service's document");
+        askUpdateService (serviceUrl, updateService().caFile());
+        bool answered = true;
+        auto shot = shoot (fileName, kNatural,
+                           [&] (HavoclineProcessor& processor, HavoclineEditor& editor)
+                           {
+                               if (versionsJson != nullptr)
+                                   answered = waitForUpdateAnswer (processor);
+                               pose (editor);
+                           });
+        askUpdateService ({});
+        if (! answered)
+            return juce::Result::fail (juce::String (fileName) + ": the local update service did not answer");
+        return shot;
+    };
+    const auto serviceUrl = juce::String (updateService().goodUrl (""));
+
+    // A service that takes the connection and never answers: the check is still running.
+    const vela::test::SilentListener silentService;
+    result = updateScene ("settings-checking.png", "https://localhost:" + juce::String (silentService.port), nullptr,
+                          [] (HavoclineEditor& editor) { editor.toggleSettingsPanel(); });
+    if (result.failed())
+        return result;
+
+    result = updateScene ("settings-update.png", serviceUrl, kReleaseWithVideo,
+                          [] (HavoclineEditor& editor) { editor.toggleSettingsPanel(); });
+    if (result.failed())
+        return result;
+
+    result = updateScene ("update.png", serviceUrl, kReleaseWithVideo,
+                          [] (HavoclineEditor& editor) { editor.getPeriodicTick().timerCallback(); });
+    if (result.failed())
+        return result;
+
+    result = updateScene ("update-long.png", serviceUrl, kReleaseWithLongNotes,
+                          [] (HavoclineEditor& editor)
+                          {
+                              editor.getPeriodicTick().timerCallback();
+                              auto& notes = editor.getUpdatePrompt().getOverlay().notesViewport();
+                              notes.setViewPosition (0, notes.getViewedComponent()->getHeight() / 2);
+                          });
+#endif
     return result;
 }
 } // namespace snapshot

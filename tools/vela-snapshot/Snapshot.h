@@ -35,7 +35,12 @@ juce::Result renderGallery (const NamedTheme& theme, float scale, const juce::Fi
         filled from a real render of a test signal, and "editor-drag.png" with a module panel held
         mid-drag over its drop target, then the preset scenes over a small library of user presets
         ("presets-bar.png", "presets-browser.png", "presets-browser-stacked.png", "presets-save.png",
-        "presets-edit.png", "presets-clash.png", "presets-tags.png"). Clock and face choice are pinned, so every run gives the same
+        "presets-edit.png", "presets-clash.png", "presets-tags.png"), the settings panel ("settings.png"
+        idle, "settings-picker.png" with the colour picker open on a swatch) and, in a build with
+        the test suite's local HTTPS service, the scenes of a real update check ("settings-checking.png"
+        against a service that never answers, "settings-update.png" with an update known,
+        "update.png" the notice with headline, notes and video link, "update-long.png" long notes
+        scrolled, no video link). Clock and face choice are pinned, so every run gives the same
         pictures. Returns the error text on failure. Message thread, with the JUCE GUI runtime
         initialised and a settings folder of the tool's own. */
 juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder);
