@@ -10,6 +10,9 @@ set -euo pipefail
 # The part that runs on the virtual display: idle-cpu.sh --on-display APP SECONDS HOME.
 if [ "${1:-}" = "--on-display" ]; then
     app="$2" seconds="$3" home="$4"
+    # No update check: the measurement stays on this machine.
+    mkdir -p "$home/.config/Velatone/vela-distortion"
+    printf '{"updateServiceUrl": ""}' >"$home/.config/Velatone/vela-distortion/settings.json"
     HOME="$home" "$app" >"$home/app.log" 2>&1 &
     pid=$!
     stop() { kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; true; }
