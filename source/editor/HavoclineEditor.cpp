@@ -315,12 +315,22 @@ void HavoclineEditor::toggleSettingsPanel()
     settingsPanel->onShowUpdate = [this] { showUpdateNotice(); };
 
     addAndMakeVisible (*settingsPanel);
-    settingsPanel->setBounds (getLocalBounds());
+    layoutSettingsPanel();
     settingsPanel->toFront (false);
     if (resizer != nullptr)
         resizer->toFront (false);
     if (settingsPanel->isShowing())
         settingsPanel->grabKeyboardFocus();
+}
+
+void HavoclineEditor::layoutSettingsPanel()
+{
+    // The card keeps its layout; a window too short for it shows the whole panel scaled down.
+    const auto scale = getHeight() > 0 ? juce::jmin (1.0f, static_cast<float> (getHeight())
+                                                               / static_cast<float> (settingsPanel->getNeededHeight()))
+                                       : 1.0f;
+    settingsPanel->setTransform (scale < 1.0f ? juce::AffineTransform::scale (scale) : juce::AffineTransform());
+    settingsPanel->setBounds (0, 0, juce::roundToInt (getWidth() / scale), juce::roundToInt (getHeight() / scale));
 }
 
 void HavoclineEditor::closeSettingsPanel()
@@ -428,10 +438,11 @@ void HavoclineEditor::resized()
     content.setTransform (juce::AffineTransform::scale (contentScale()));
     layoutContent();
 
-    for (auto* overlay : { static_cast<juce::Component*> (presetBrowser.get()),
-                           static_cast<juce::Component*> (settingsPanel.get()), static_cast<juce::Component*> (&updatePrompt) })
-        if (overlay != nullptr)
-            overlay->setBounds (getLocalBounds());
+    if (presetBrowser != nullptr)
+        presetBrowser->setBounds (getLocalBounds());
+    updatePrompt.setBounds (getLocalBounds());
+    if (settingsPanel != nullptr)
+        layoutSettingsPanel();
 
     if (resizer != nullptr)
         resizer->setBounds (getWidth() - 16, getHeight() - 16, 16, 16);

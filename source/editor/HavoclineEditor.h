@@ -179,6 +179,7 @@ private:
     void presetLoaded (const vela::db::PresetRow& row);
     void applyThemeToPresetBrowser();
     void closeSettingsPanel();
+    void layoutSettingsPanel();
     void showUpdateNotice();
 
     ContentPanel content;

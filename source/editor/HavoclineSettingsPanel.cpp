@@ -56,6 +56,12 @@ int themeRows (int themeCount)
     return (themeCount + kThemeColumns - 1) / kThemeColumns;
 }
 
+/** The card's height with @p themeCount theme buttons. */
+int cardHeight (int themeCount)
+{
+    return 21 * themeRows (themeCount) - 3 + 246;
+}
+
 void setButtonColours (juce::TextButton& button, juce::Colour fill)
 {
     button.setColour (juce::TextButton::buttonColourId, fill);
@@ -358,10 +364,15 @@ bool HavoclineSettingsPanel::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+int HavoclineSettingsPanel::getNeededHeight() const noexcept
+{
+    return 4 + cardHeight (static_cast<int> (themeButtons.size())) + 8;
+}
+
 void HavoclineSettingsPanel::resized()
 {
     const auto rows = themeRows (static_cast<int> (themeButtons.size()));
-    card = { getWidth() - 336, 4, kCardWidth, 21 * rows - 3 + 246 };
+    card = { getWidth() - 336, 4, kCardWidth, cardHeight (static_cast<int> (themeButtons.size())) };
 
     closeButton.setBounds (getWidth() - 36, 4, 18, 24);
 

@@ -69,6 +69,8 @@ public:
     const HavoclineTheme& getTheme() const noexcept { return theme; }
     const juce::String& getStatusText() const noexcept { return statusText; }
     juce::Rectangle<int> getCard() const noexcept { return card; }
+    /** The height the panel needs to show the whole card with its shadow and margins. */
+    int getNeededHeight() const noexcept;
 
     int getNumThemeButtons() const noexcept { return static_cast<int> (themeButtons.size()); }
     juce::TextButton& getThemeButton (int index) { return *themeButtons[static_cast<size_t> (index)]; }

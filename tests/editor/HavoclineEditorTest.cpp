@@ -482,6 +482,19 @@ TEST_F (HavoclineEditorTest, TheGearOpensTheSettingsPanelWhoseThemeIsAppliedAndS
     ASSERT_NE (editor->getSettingsPanel(), nullptr);
     clickButton (editor->getSettingsButton());
     EXPECT_EQ (editor->getSettingsPanel(), nullptr);
+
+    // A window too short for the card shows all of it, scaled down, with the card at the right edge.
+    editor->setSize (638, 197);
+    clickButton (editor->getSettingsButton());
+    panel = editor->getSettingsPanel();
+    const auto card = editor->getLocalArea (panel, panel->getCard());
+    EXPECT_TRUE (editor->getLocalBounds().contains (card)) << card.toString();
+    const auto scale = static_cast<float> (card.getHeight()) / static_cast<float> (panel->getCard().getHeight());
+    EXPECT_LT (scale, 0.6f);
+    EXPECT_NEAR (static_cast<float> (card.getRight()),
+                 638.0f - static_cast<float> (panel->getWidth() - panel->getCard().getRight()) * scale, 2.0f);
+    editor->setSize (1276, 394);
+    EXPECT_EQ (panel->getBounds(), editor->getLocalBounds());
 }
 } // namespace
 

@@ -25,7 +25,7 @@ for shot in editor:1276x394 editor-min:638x197 editor-2x:2552x788 editor-bands:1
             presets-bar:1276x394 presets-browser:1276x394 presets-browser-stacked:1736x536 presets-save:1276x394 \
             presets-edit:1276x394 presets-clash:1276x394 presets-tags:1276x394 settings:1276x394 \
             settings-checking:1276x394 settings-update:1276x394 settings-picker:1276x394 update:1276x394 \
-            update-long:1276x394; do
+            update-long:1276x394 settings-update-min:638x197 update-min:638x197; do
     name="${shot%%:*}"
     file="$root/a/paper/$name.png"
     [ -s "$file" ] || fail "$name.png was not written"

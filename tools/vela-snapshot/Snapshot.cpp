@@ -455,14 +455,14 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
     if (! updateService().ready())
         return juce::Result::fail ("the local update service did not start: " + juce::String (updateService().error()));
 
-    const auto updateScene = [&] (const char* fileName, const juce::String& serviceUrl, const char* versionsJson,
+    const auto updateScene = [&] (const char* fileName, int width, const juce::String& serviceUrl, const char* versionsJson,
                                   const std::function<void (HavoclineEditor&)>& pose)
     {
         if (versionsJson != nullptr && ! serveVersions (versionsJson))
             return juce::Result::fail ("cannot write the update service's document");
         askUpdateService (serviceUrl, updateService().caFile());
         bool answered = true;
-        auto shot = shoot (fileName, kNatural,
+        auto shot = shoot (fileName, width,
                            [&] (HavoclineProcessor& processor, HavoclineEditor& editor)
                            {
                                if (versionsJson != nullptr)
@@ -478,22 +478,30 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
 
     // A service that takes the connection and never answers: the check is still running.
     const vela::test::SilentListener silentService;
-    result = updateScene ("settings-checking.png", "https://localhost:" + juce::String (silentService.port), nullptr,
+    result = updateScene ("settings-checking.png", kNatural, "https://localhost:" + juce::String (silentService.port), nullptr,
                           [] (HavoclineEditor& editor) { editor.toggleSettingsPanel(); });
     if (result.failed())
         return result;
 
-    result = updateScene ("settings-update.png", serviceUrl, kReleaseWithVideo,
-                          [] (HavoclineEditor& editor) { editor.toggleSettingsPanel(); });
-    if (result.failed())
-        return result;
+    // With an update known, at the natural and the smallest window size.
+    for (const auto& shot :
+         { EditorShot { "settings-update.png", kNatural }, EditorShot { "settings-update-min.png", kNatural / 2 } })
+    {
+        result = updateScene (shot.fileName, shot.width, serviceUrl, kReleaseWithVideo,
+                              [] (HavoclineEditor& editor) { editor.toggleSettingsPanel(); });
+        if (result.failed())
+            return result;
+    }
 
-    result = updateScene ("update.png", serviceUrl, kReleaseWithVideo,
-                          [] (HavoclineEditor& editor) { editor.getPeriodicTick().timerCallback(); });
-    if (result.failed())
-        return result;
+    for (const auto& shot : { EditorShot { "update.png", kNatural }, EditorShot { "update-min.png", kNatural / 2 } })
+    {
+        result = updateScene (shot.fileName, shot.width, serviceUrl, kReleaseWithVideo,
+                              [] (HavoclineEditor& editor) { editor.getPeriodicTick().timerCallback(); });
+        if (result.failed())
+            return result;
+    }
 
-    result = updateScene ("update-long.png", serviceUrl, kReleaseWithLongNotes,
+    result = updateScene ("update-long.png", kNatural, serviceUrl, kReleaseWithLongNotes,
                           [] (HavoclineEditor& editor)
                           {
                               editor.getPeriodicTick().timerCallback();

@@ -39,7 +39,8 @@ juce::Result renderGallery (const NamedTheme& theme, float scale, const juce::Fi
         idle, "settings-picker.png" with the colour picker open on a swatch) and, in a build with
         the test suite's local HTTPS service, the scenes of a real update check ("settings-checking.png"
         against a service that never answers, "settings-update.png" with an update known,
-        "update.png" the notice with headline, notes and video link, "update-long.png" long notes
+        "update.png" the notice with headline, notes and video link, both also at the smallest
+        size ("settings-update-min.png", "update-min.png"), "update-long.png" long notes
         scrolled, no video link). Clock and face choice are pinned, so every run gives the same
         pictures. Returns the error text on failure. Message thread, with the JUCE GUI runtime
         initialised and a settings folder of the tool's own. */
