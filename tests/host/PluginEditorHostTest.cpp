@@ -9,8 +9,11 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <utility>
@@ -54,6 +57,41 @@ private:
 };
 
 [[maybe_unused]] auto* const x11Host = ::testing::AddGlobalTestEnvironment (new X11Host);
+
+/** The company folder of the plug-in's settings, presets and preset index in the test home. */
+juce::File companyFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config").getChildFile ("Velatone");
+}
+
+/** Clears what the plug-in keeps in the test home (settings, presets, the preset index) before and
+    after every test, so that no test sees what another left. Only a home that VELA_TEST_HOME names
+    is touched: run from anywhere else, the tests would delete a real user's files. */
+class TestHomeCleaner : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart (const ::testing::TestInfo&) override { clear(); }
+    void OnTestEnd (const ::testing::TestInfo&) override { clear(); }
+
+private:
+    static void clear()
+    {
+        const auto* home = std::getenv ("HOME");
+        const auto* testHome = std::getenv ("VELA_TEST_HOME");
+        if (home == nullptr || testHome == nullptr || juce::File (home) != juce::File (testHome))
+        {
+            ADD_FAILURE() << "HOME is not the test home that VELA_TEST_HOME names; run these tests through ctest";
+            return;
+        }
+        companyFolder().deleteRecursively();
+    }
+};
+
+[[maybe_unused]] const auto testHomeCleaner = []
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append (new TestHomeCleaner);
+    return true;
+}();
 
 /** Runs every message posted so far. */
 bool drainMessageQueue()
@@ -314,6 +352,74 @@ TEST_F (PluginEditorInputTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDe
         ASSERT_TRUE (runXdotool ({ "key", "Delete" }));
         EXPECT_TRUE (waitFor ([&] { return lowBand->getValue() < 0.5f; })) << "Delete did not switch the low band off";
     }
+    plugin.close();
+}
+
+TEST_F (PluginEditorInputTest, TheBrowserLoadsAFactoryPresetFoundByItsName)
+{
+    // The factory presets of this build, where the installer puts them for the user.
+    const auto* factoryPresets = std::getenv ("VELA_FACTORY_PRESET_DIR");
+    ASSERT_NE (factoryPresets, nullptr) << "VELA_FACTORY_PRESET_DIR is not set";
+    ASSERT_TRUE (juce::File (factoryPresets).isDirectory()) << factoryPresets << " holds no factory presets";
+    const auto factoryFolder = companyFolder().getChildFile ("vela-distortion").getChildFile ("presets").getChildFile ("Factory");
+    ASSERT_TRUE (juce::File (factoryPresets).copyDirectoryTo (factoryFolder));
+
+    OpenPlugin plugin;
+    ASSERT_TRUE (plugin.open (vst3, *format));
+    const auto opened = plugin.editorSize();
+    if (! isFullEditor (opened))
+        GTEST_SKIP() << "the plug-in opens JUCE's generic editor; this test needs the full editor window";
+
+    // "Telephone Line" switches both outer bands on and moves both crossovers away from their
+    // defaults (factory-presets.json); no other factory preset has these crossovers.
+    struct Frequency
+    {
+        juce::AudioProcessorParameter* parameter;
+        float hertz;
+    };
+    auto* lowBand = find (*plugin.instance, "Low Band Active");
+    auto* highBand = find (*plugin.instance, "High Band Active");
+    const Frequency crossovers[] = { { find (*plugin.instance, "Crossover Low"), 350.0f },
+                                     { find (*plugin.instance, "Crossover High"), 3400.0f } };
+    ASSERT_TRUE (lowBand != nullptr && highBand != nullptr && crossovers[0].parameter != nullptr
+                 && crossovers[1].parameter != nullptr);
+    const auto hasPresetValues = [&]
+    {
+        // The crossovers in hertz as the plug-in shows them to the host.
+        return lowBand->getValue() > 0.5f && highBand->getValue() > 0.5f
+               && std::all_of (
+                   std::begin (crossovers), std::end (crossovers),
+                   [] (const Frequency& crossover)
+                   { return std::abs (crossover.parameter->getCurrentValueAsText().getFloatValue() - crossover.hertz) <= 1.0f; });
+    };
+    ASSERT_FALSE (hasPresetValues()) << "the plug-in starts with the preset's values";
+
+    // The preset bar's name cell, between its arrow and its next and save buttons: the bar lies at
+    // (394, 32, 402, 36) in the editor's natural layout.
+    const auto scale = (float) plugin.editor->getWidth() / (float) kNaturalWidth;
+    auto* peer = plugin.window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto nameCell = juce::Point<float> (394.0f + 0.4f * 402.0f, 50.0f) * scale;
+    const auto onScreen = (plugin.editor->localPointToGlobal (nameCell) * (float) peer->getPlatformScaleFactor()).roundToInt();
+    ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y), "click", "1" }));
+
+    // The browser opens with its search field focused. Return loads the first row found; until the
+    // background scan has indexed the factory folder and the search has caught up with the typed
+    // name, it finds nothing (or, mid-typing, another preset), so Return is pressed again until the
+    // preset's values arrive.
+    ASSERT_TRUE (runXdotool ({ "type", "--delay", "20", "Telephone Line" }));
+    const auto loaded = waitFor (
+        [&]
+        {
+            if (hasPresetValues())
+                return true;
+            if (! runXdotool ({ "key", "Return" }))
+                return true; // the failure is reported; waiting on would not help
+            return waitFor (hasPresetValues, 1000);
+        },
+        60000);
+    EXPECT_TRUE (loaded && hasPresetValues()) << "the preset typed into the browser's search field did not load within 60 s";
+
     plugin.close();
 }
 
