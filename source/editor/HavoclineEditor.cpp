@@ -83,7 +83,8 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
       spectrum (processorToEdit.spectrumFifo, processorToEdit.spectrumBuffer.data(), HavoclineProcessor::kAnalysisFifoSize,
                 juce::Colour (kGlobalKnobAccent)),
       settingsButton ("Settings", kSettingsGearSvg, 6.0f),
-      presetBar (processorToEdit.sharedPresets->library(), processorToEdit.presetHost, { "PRESETS" })
+      presetBar (processorToEdit.sharedPresets->library(), processorToEdit.presetHost, { "PRESETS" }),
+      updatePrompt (processorToEdit.sharedUpdateClient->client(), processorToEdit.ignoredVersionStore)
 {
     auto& state = processor.parameters;
 
@@ -191,8 +192,16 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
     const auto width = storedEditorWidth (naturalWidth).value_or (naturalWidth);
     setSize (width, juce::roundToInt (width * static_cast<double> (kLogicalHeight) / naturalWidth));
 
+    // The notice waits while another overlay is open; the process's first update check starts
+    // with its first editor.
+    updatePrompt.isDeferred = [this] { return presetBrowser != nullptr || settingsPanel != nullptr; };
+    addChildComponent (updatePrompt);
+    updatePrompt.setBounds (getLocalBounds());
+    processor.sharedUpdateClient->client().checkOnce();
+
     periodicTick.onTick = [this]
     {
+        updatePrompt.tick();
         presetBar.refreshIfNeeded();
         if (presetBrowser != nullptr)
             presetBrowser->housekeeping();
@@ -303,6 +312,7 @@ void HavoclineEditor::toggleSettingsPanel()
             havocline::SettingsIO::writeKeys (object->getProperties());
     };
     settingsPanel->onClose = [this] { closeSettingsPanel(); };
+    settingsPanel->onShowUpdate = [this] { showUpdateNotice(); };
 
     addAndMakeVisible (*settingsPanel);
     settingsPanel->setBounds (getLocalBounds());
@@ -322,6 +332,14 @@ void HavoclineEditor::closeSettingsPanel()
     settingsPanel.reset();
     if (isShowing())
         grabKeyboardFocus();
+}
+
+void HavoclineEditor::showUpdateNotice()
+{
+    // Decides afresh, even after LATER in this window; a skipped version stays skipped.
+    closeSettingsPanel();
+    updatePrompt.prompted = false;
+    updatePrompt.tick();
 }
 
 void HavoclineEditor::applyThemeToPresetBrowser()
@@ -380,6 +398,7 @@ void HavoclineEditor::applyTheme (const HavoclineTheme& newTheme)
         applyThemeToGainKnob (*knob, theme);
 
     lookAndFeel.setBasePalette (theme);
+    updatePrompt.getOverlay().repushWidgetColours();
 
     const auto inks = ThemeInks::of (theme);
     using PresetBar = vela::ui::presets::PresetBar;
@@ -409,8 +428,8 @@ void HavoclineEditor::resized()
     content.setTransform (juce::AffineTransform::scale (contentScale()));
     layoutContent();
 
-    for (auto* overlay :
-         { static_cast<juce::Component*> (presetBrowser.get()), static_cast<juce::Component*> (settingsPanel.get()) })
+    for (auto* overlay : { static_cast<juce::Component*> (presetBrowser.get()),
+                           static_cast<juce::Component*> (settingsPanel.get()), static_cast<juce::Component*> (&updatePrompt) })
         if (overlay != nullptr)
             overlay->setBounds (getLocalBounds());
 

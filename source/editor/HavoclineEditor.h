@@ -15,6 +15,7 @@
 #include "engine/HavoclineProcessor.h"
 #include "ui/presets/PresetBar.h"
 #include "ui/presets/PresetBrowser.h"
+#include "ui/update/UpdatePrompt.h"
 
 #include <array>
 #include <functional>
@@ -94,6 +95,9 @@ public:
     vela::ui::presets::PresetBrowser* getPresetBrowser() noexcept { return presetBrowser.get(); }
     /** The settings panel while it is open, else null. */
     HavoclineSettingsPanel* getSettingsPanel() noexcept { return settingsPanel.get(); }
+    /** The update notice's prompt: a hidden child over the whole window until it shows the
+        notice. Lives as long as the editor. */
+    vela::ui::update::UpdatePrompt& getUpdatePrompt() noexcept { return updatePrompt; }
 
     /** The canvas every control sits on. */
     juce::Component& getContent() noexcept { return content; }
@@ -108,7 +112,7 @@ public:
     FeedbackModeChips& getFeedbackChips() noexcept { return feedbackChips; }
     NeoIconButton& getSettingsButton() noexcept { return settingsButton; }
     Wordmark& getWordmark() noexcept { return wordmark; }
-    /** The 100 ms housekeeping tick (preset bar refresh, browser housekeeping). */
+    /** The 100 ms housekeeping tick (update notice, preset bar refresh, browser housekeeping). */
     juce::Timer& getPeriodicTick() noexcept { return periodicTick; }
 
     /** The 33 ms timer that moves the logo and wordmark gradient on and repaints them (tests call
@@ -175,6 +179,7 @@ private:
     void presetLoaded (const vela::db::PresetRow& row);
     void applyThemeToPresetBrowser();
     void closeSettingsPanel();
+    void showUpdateNotice();
 
     ContentPanel content;
     int naturalWidth = 0;
@@ -214,6 +219,8 @@ private:
     std::unique_ptr<vela::ui::presets::PresetBrowser> presetBrowser;
     /** Present only while open; a direct child of the editor, unscaled, over the whole window. */
     std::unique_ptr<HavoclineSettingsPanel> settingsPanel;
+    /** Waits while the browser or the settings panel is open; see getUpdatePrompt(). */
+    vela::ui::update::UpdatePrompt updatePrompt;
 
     juce::Rectangle<int> spectrumArea;
     juce::Rectangle<int> presetBarArea;

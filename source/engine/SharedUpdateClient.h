@@ -6,8 +6,8 @@
 
 namespace havocline
 {
-/** The update service the plug-in asks. The name is reserved and never resolves until the
-    company runs a real service. */
+/** The update service the plug-in asks unless the settings file names another. The name is
+    reserved and never resolves until the company runs a real service. */
 inline constexpr const char* kUpdateServiceBaseUrl = "https://updates.velatone.example";
 
 /** The one update client of the process, shared by every processor through
@@ -17,16 +17,28 @@ inline constexpr const char* kUpdateServiceBaseUrl = "https://updates.velatone.e
 class SharedUpdateClient
 {
 public:
-    /** Creates the client for this plug-in with the standard HTTPS fetcher. */
+    /** The settings file's key naming another update service (scheme, host and port), for a
+        company-run mirror or a test server; an empty value switches the check off. */
+    static constexpr const char* kServiceUrlKey = "updateServiceUrl";
+
+    /** The settings file's key naming a PEM file of the only authorities to trust for the
+        service; absent or empty, the system's authorities. */
+    static constexpr const char* kServiceCaFileKey = "updateServiceCaFile";
+
+    /** Creates the client for this plug-in with the HTTPS fetcher, reading the two service keys
+        from the settings file once. */
     SharedUpdateClient();
 
     /** The process's update client; lives as long as this holder. */
     vela::ui::update::UpdateClient& client() noexcept { return updateClient; }
 
-    /** Service, product slug and running version as this plug-in asks them. */
-    static vela::ui::update::GatehouseUpdateClient::Config pluginConfig();
+    /** Service, product slug and running version as this plug-in asks them, given the settings
+        object (SettingsIO::readRoot()). */
+    static vela::ui::update::GatehouseUpdateClient::Config pluginConfig (const juce::var& settings);
 
 private:
+    explicit SharedUpdateClient (const juce::var& settings);
+
     vela::ui::update::GatehouseUpdateClient updateClient;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedUpdateClient)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComponentEvents.h"
+#include "editor/SettingsIO.h"
 #include "engine/HavoclineProcessor.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,15 @@
 class EditorTest : public ::testing::Test
 {
 protected:
+    /** An editor starts the process's update check when it opens. The update client that every
+        processor of the test shares asks @p updateServiceUrl, trusting @p updateCaFile; by
+        default no service, so the check fails at once and nothing leaves the machine. */
+    explicit EditorTest (const juce::String& updateServiceUrl = {}, const juce::String& updateCaFile = {})
+        : updateClient (updateClientAsking (updateServiceUrl, updateCaFile))
+    {}
+
     juce::ScopedJuceInitialiser_GUI gui;
+    juce::SharedResourcePointer<havocline::SharedUpdateClient> updateClient;
     std::unique_ptr<HavoclineProcessor> processor = std::make_unique<HavoclineProcessor>();
     juce::AudioProcessorValueTreeState& state = processor->parameters;
 
@@ -25,6 +34,17 @@ protected:
     {
         auto* parameter = state.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+private:
+    /** Names the update service in the settings file, then creates the process's update client,
+        which reads it. */
+    static juce::SharedResourcePointer<havocline::SharedUpdateClient> updateClientAsking (const juce::String& serviceUrl,
+                                                                                          const juce::String& caFile)
+    {
+        havocline::SettingsIO::writeKeys ({ { havocline::SharedUpdateClient::kServiceUrlKey, serviceUrl },
+                                            { havocline::SharedUpdateClient::kServiceCaFileKey, caFile } });
+        return {};
     }
 };
 

@@ -1,5 +1,6 @@
 // The editor window driven through its real component tree: mouse events on the real spectrum
-// and module panels, keys on the spectrum, state restores from the processor, the settings file.
+// and module panels, keys on the spectrum, state restores from the processor, the settings file,
+// and the update notice against a local HTTPS update service.
 
 #include "EditorTestSupport.h"
 
@@ -7,6 +8,7 @@
 #include "editor/PanelBindings.h"
 #include "editor/SettingsIO.h"
 #include "engine/Parameters.h"
+#include "TlsTestServer.h"
 
 using vela::engine::Band;
 using vela::engine::bandedID;
@@ -480,5 +482,98 @@ TEST_F (HavoclineEditorTest, TheGearOpensTheSettingsPanelWhoseThemeIsAppliedAndS
     ASSERT_NE (editor->getSettingsPanel(), nullptr);
     clickButton (editor->getSettingsButton());
     EXPECT_EQ (editor->getSettingsPanel(), nullptr);
+}
+} // namespace
+
+namespace
+{
+/** The editor against a local HTTPS update service (a throwaway authority on 127.0.0.1) that
+    offers 2026.10.3 to this version; the process's update client is made for each test. */
+class HavoclineEditorUpdateTest : public EditorTest
+{
+protected:
+    HavoclineEditorUpdateTest() : EditorTest (server().goodUrl (""), server().caFile()) {}
+
+    static vela::test::TlsTestServer& server()
+    {
+        static vela::test::TlsTestServer instance;
+        return instance;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (server().ready()) << server().error();
+        processor->ignoredVersionStore.file().deleteFile();
+    }
+
+    /** A new window, once the check its first window started has an answer. */
+    std::unique_ptr<HavoclineEditor> openEditor()
+    {
+        auto editor = std::make_unique<HavoclineEditor> (*processor);
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+        while (isPending (updateClient->client().snapshot().state) && juce::Time::getMillisecondCounter() < giveUpAt)
+            juce::Thread::sleep (2);
+        EXPECT_EQ (updateClient->client().snapshot().state, vela::ui::update::CheckState::UpdateAvailable);
+        return editor;
+    }
+
+    static bool isPending (vela::ui::update::CheckState state)
+    {
+        return state == vela::ui::update::CheckState::Idle || state == vela::ui::update::CheckState::Checking;
+    }
+
+    static void tick (HavoclineEditor& editor) { editor.getPeriodicTick().timerCallback(); }
+};
+
+TEST_F (HavoclineEditorUpdateTest, TheNoticeWaitsForTheOtherOverlaysAndDownloadBringsItBackAfterLater)
+{
+    auto editor = openEditor();
+    auto& prompt = editor->getUpdatePrompt();
+    auto& notice = prompt.getOverlay();
+
+    // Due while the browser or the settings panel is open: shown at the first tick after it closes.
+    const std::function<void()> toggles[] = { [&] { editor->togglePresetPanel(); }, [&] { editor->toggleSettingsPanel(); } };
+    for (const auto& toggle : toggles)
+    {
+        toggle();
+        tick (*editor);
+        EXPECT_FALSE (prompt.isVisible());
+        toggle();
+    }
+    tick (*editor);
+    ASSERT_TRUE (prompt.isVisible());
+    EXPECT_EQ (prompt.getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (prompt.getOfferedVersion(), "2026.10.3");
+    EXPECT_TRUE (notice.downloadButton().isEnabled());
+
+    // LATER: not again in this window...
+    clickButton (notice.laterButton());
+    runPendingMessages();
+    tick (*editor);
+    EXPECT_FALSE (prompt.isVisible());
+
+    // ...unless the settings panel's DOWNLOAD asks for it: the panel closes and the notice shows.
+    editor->toggleSettingsPanel();
+    clickButton (editor->getSettingsPanel()->getDownloadButton());
+    runPendingMessages();
+    EXPECT_EQ (editor->getSettingsPanel(), nullptr);
+    EXPECT_TRUE (prompt.isVisible());
+    EXPECT_TRUE (processor->ignoredVersionStore.load().empty());
+}
+
+TEST_F (HavoclineEditorUpdateTest, SkipVersionIsStoredAndANewWindowDoesNotOfferItAgain)
+{
+    auto editor = openEditor();
+    tick (*editor);
+    ASSERT_TRUE (editor->getUpdatePrompt().isVisible());
+    clickButton (editor->getUpdatePrompt().getOverlay().skipVersionButton());
+    runPendingMessages();
+    EXPECT_FALSE (editor->getUpdatePrompt().isVisible());
+    EXPECT_EQ (havocline::PrefsIgnoredVersionStore().load(), "2026.10.3");
+
+    editor.reset();
+    editor = openEditor();
+    tick (*editor);
+    EXPECT_FALSE (editor->getUpdatePrompt().isVisible());
 }
 } // namespace

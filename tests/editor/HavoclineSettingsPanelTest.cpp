@@ -80,11 +80,6 @@ void waitUntilSettled (const vela::ui::update::UpdateClient& client)
         std::this_thread::sleep_for (1ms);
 }
 
-void runPendingMessages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
-
 /** A press and release in the middle of @p button. */
 void click (juce::Button& button)
 {

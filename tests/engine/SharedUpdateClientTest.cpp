@@ -8,12 +8,26 @@ namespace
 {
 // No test here starts a check: the service's name is not meant to be resolved from tests.
 
-TEST (SharedUpdateClient, IsConfiguredForThisPlugin)
+TEST (SharedUpdateClient, IsConfiguredForThisPluginAndTheSettingsFileMayNameAnotherService)
 {
-    const auto config = havocline::SharedUpdateClient::pluginConfig();
-    EXPECT_EQ (config.baseUrl, "https://updates.velatone.example");
-    EXPECT_EQ (config.productSlug, "vela-distortion");
-    EXPECT_EQ (config.currentVersion, VELA_VERSION_STRING);
+    const struct
+    {
+        const char* settingsJson;
+        const char* baseUrl;
+    } cases[] = {
+        { "{}", "https://updates.velatone.example" },
+        { "[]", "https://updates.velatone.example" },
+        { R"({"updateServiceCaFile": "/ca.pem"})", "https://updates.velatone.example" },
+        { R"({"updateServiceUrl": "https://localhost:8443"})", "https://localhost:8443" },
+        { R"({"updateServiceUrl": ""})", "" }, // switched off: the check fails at once
+    };
+    for (const auto& c : cases)
+    {
+        const auto config = havocline::SharedUpdateClient::pluginConfig (juce::JSON::parse (c.settingsJson));
+        EXPECT_EQ (config.baseUrl, c.baseUrl) << c.settingsJson;
+        EXPECT_EQ (config.productSlug, "vela-distortion");
+        EXPECT_EQ (config.currentVersion, VELA_VERSION_STRING);
+    }
 }
 
 TEST (SharedUpdateClient, AllReferencesShareOneIdleClient)

@@ -23,7 +23,8 @@ Responses are chosen by the request path:
   /badrecord        writes bytes that are not a valid TLS record after the handshake
   /big              a body of 8 MiB + 1 byte
   /echo...          200 with the raw request bytes (headers and body) as the body
-  /api/versions/... 200 with a version list for the update client
+  /api/versions/... 200 with a version list for the update client: WORK_DIR/versions.json when a
+                    test has written one there, otherwise a built-in list
 """
 
 import json
@@ -40,6 +41,7 @@ LIFETIME_SECONDS = 300
 HANG_SECONDS = 20
 DRIP_BYTES = 40
 DRIP_INTERVAL_SECONDS = 0.2
+WORK = "."
 
 VERSIONS = {
     "success": True,
@@ -138,7 +140,12 @@ def respond(tls, request):
     elif path.startswith("/echo"):
         tls.sendall(b"HTTP/1.1 200 OK\r\n\r\n" + request)
     elif path.startswith("/api/versions/"):
-        tls.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n" + json.dumps(VERSIONS).encode())
+        try:
+            with open(os.path.join(WORK, "versions.json"), "rb") as document:
+                body = document.read()
+        except FileNotFoundError:
+            body = json.dumps(VERSIONS).encode()
+        tls.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n" + body)
     else:
         tls.sendall(b"HTTP/1.1 404 Not Found\r\n\r\n")
 
@@ -176,7 +183,8 @@ def listen(work, name, legacy=False):
 
 
 def main():
-    work = sys.argv[1]
+    global WORK
+    work = WORK = sys.argv[1]
     make_certificates(work)
     ports = [listen(work, name) for name in ("good", "wronghost", "selfsigned")]
     ports.append(listen(work, "good", legacy=True))

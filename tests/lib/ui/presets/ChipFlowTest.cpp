@@ -101,6 +101,6 @@ TEST_F (ChipFlowTest, ClickRebuildingTheFlowDeletesTheClickedChipOnlyAfterItsHan
     const auto& active = *flow.chipButtons()[0];
     EXPECT_EQ (active.findColour (juce::TextButton::buttonColourId), flow.colours.activeChip);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    runPendingMessages();
     EXPECT_EQ (clicked.getComponent(), nullptr) << "deleted once the click has returned";
 }

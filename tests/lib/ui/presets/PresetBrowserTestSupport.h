@@ -110,8 +110,6 @@ protected:
             press (component, static_cast<int> (c), {}, c);
     }
 
-    static void runPendingMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
-
     juce::ScopedJuceInitialiser_GUI gui;
     vela::db::test::TempDir dir;
     JuceFileSystem files;

@@ -3,4 +3,3 @@
 #include "ComponentEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-

@@ -47,11 +47,4 @@ inline void checkAndSettle (UpdateClient& client)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
-/** Delivers the messages posted so far (the overlay reports its exits from the message loop). */
-inline void runPendingMessages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
-
-
 } // namespace vela::ui::update::test
