@@ -4,10 +4,12 @@
 
 #include "DesktopDriver.h"
 #include "HostedPlugin.h"
+#include "TlsTestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <atomic>
@@ -64,26 +66,49 @@ juce::File companyFolder()
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config").getChildFile ("Velatone");
 }
 
+/** The plug-in's settings file in the test home. */
+juce::File settingsFile()
+{
+    return companyFolder().getChildFile ("vela-distortion").getChildFile ("settings.json");
+}
+
+/** Writes the settings file with @p settings (the update service keys). */
+void writeSettings (const juce::NamedValueSet& settings)
+{
+    auto object = std::make_unique<juce::DynamicObject>();
+    for (const auto& setting : settings)
+        object->setProperty (setting.name, setting.value);
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile().replaceWithText (juce::JSON::toString (juce::var (object.release()))));
+}
+
 /** Clears what the plug-in keeps in the test home (settings, presets, the preset index) before and
     after every test, so that no test sees what another left. Only a home that VELA_TEST_HOME names
     is touched: run from anywhere else, the tests would delete a real user's files. */
 class TestHomeCleaner : public ::testing::EmptyTestEventListener
 {
 public:
-    void OnTestStart (const ::testing::TestInfo&) override { clear(); }
+    void OnTestStart (const ::testing::TestInfo&) override
+    {
+        if (! clear())
+            return;
+        // No update check: an editor would otherwise ask the real service. A test that wants one
+        // points it at a local server instead.
+        writeSettings ({ { "updateServiceUrl", "" } });
+    }
     void OnTestEnd (const ::testing::TestInfo&) override { clear(); }
 
 private:
-    static void clear()
+    static bool clear()
     {
         const auto* home = std::getenv ("HOME");
         const auto* testHome = std::getenv ("VELA_TEST_HOME");
         if (home == nullptr || testHome == nullptr || juce::File (home) != juce::File (testHome))
         {
             ADD_FAILURE() << "HOME is not the test home that VELA_TEST_HOME names; run these tests through ctest";
-            return;
+            return false;
         }
-        companyFolder().deleteRecursively();
+        return companyFolder().deleteRecursively();
     }
 };
 
@@ -185,6 +210,13 @@ struct OpenPlugin
             return false;
         }
 
+        return openEditor();
+    }
+
+    /** Opens the editor of the running instance in a new window; false (with a test failure)
+        when it does not show. */
+    bool openEditor()
+    {
         if (! instance->hasEditor())
         {
             ADD_FAILURE() << "the plug-in has no editor";
@@ -210,6 +242,22 @@ struct OpenPlugin
     /** Closes the editor (the window deletes it), then stops audio and deletes the instance. */
     void close()
     {
+        closeEditor();
+        if (audio != nullptr)
+        {
+            const auto before = audio->blocksProcessed();
+            EXPECT_TRUE (waitFor ([&] { return audio->blocksProcessed() > before; })) << "audio stopped while the editor closed";
+            audio->stop();
+        }
+        audio = nullptr;
+        if (instance != nullptr)
+            instance->releaseResources();
+        instance = nullptr;
+    }
+
+    /** Closes the editor's window, which deletes the editor; the instance goes on running. */
+    void closeEditor()
+    {
         // JUCE's embedding component (in the host) posts calls to itself, unguarded, when the
         // plug-in's window is reconfigured; one still queued when the editor is deleted runs on
         // freed memory. So the editor leaves the screen first, everything that follows from that
@@ -225,19 +273,17 @@ struct OpenPlugin
         if (instance != nullptr)
             EXPECT_EQ (instance->getActiveEditor(), nullptr) << "the instance still knows an editor";
         pump (100);
-        if (audio != nullptr)
-        {
-            const auto before = audio->blocksProcessed();
-            EXPECT_TRUE (waitFor ([&] { return audio->blocksProcessed() > before; })) << "audio stopped while the editor closed";
-            audio->stop();
-        }
-        audio = nullptr;
-        if (instance != nullptr)
-            instance->releaseResources();
-        instance = nullptr;
     }
 
     ~OpenPlugin() { close(); }
+
+    /** Where @p logical (a point of the editor's 1276 x 394 layout) is on the screen, for xdotool. */
+    juce::Point<int> onScreen (juce::Point<float> logical) const
+    {
+        const auto scale = (float) editor->getWidth() / (float) kNaturalWidth;
+        const auto platformScale = window->getPeer() != nullptr ? (float) window->getPeer()->getPlatformScaleFactor() : 1.0f;
+        return (editor->localPointToGlobal (logical * scale) * platformScale).roundToInt();
+    }
 
     juce::Rectangle<int> editorSize() const { return editor != nullptr ? editor->getLocalBounds() : juce::Rectangle<int>(); }
 };
@@ -419,6 +465,67 @@ TEST_F (PluginEditorInputTest, TheBrowserLoadsAFactoryPresetFoundByItsName)
         },
         60000);
     EXPECT_TRUE (loaded && hasPresetValues()) << "the preset typed into the browser's search field did not load within 60 s";
+
+    plugin.close();
+}
+
+/** Whether the row of @p width screen pixels from @p start shows one colour only. */
+bool isOneColour (Display* display, juce::Point<int> start, int width)
+{
+    auto* image = XGetImage (display, DefaultRootWindow (display), start.x, start.y, (unsigned int) width, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    const auto first = XGetPixel (image, 0, 0);
+    bool same = true;
+    for (int x = 1; x < width && same; ++x)
+        same = XGetPixel (image, x, 0) == first;
+    XDestroyImage (image);
+    return same;
+}
+
+TEST_F (PluginEditorInputTest, SkipVersionOnTheUpdateNoticeKeepsItAwayWhenTheEditorOpensAgain)
+{
+    // A local update service (127.0.0.1, its own throwaway authority) offering a newer version.
+    vela::test::TlsTestServer server;
+    ASSERT_TRUE (server.ready()) << server.error();
+    const juce::String offered = "2026.12.5";
+    ASSERT_TRUE (juce::File (server.workFolder())
+                     .getChildFile ("versions.json")
+                     .replaceWithText (
+                         R"({"success": true, "data": [{"version": ")" + offered
+                         + R"(", "descriptionTitle": "Host test", "linuxTarballDownloadUrl": "https://127.0.0.1:9/vela"}]})"));
+    writeSettings ({ { "updateServiceUrl", juce::String (server.goodUrl ("")) },
+                     { "updateServiceCaFile", juce::String (server.caFile()) } });
+
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const std::unique_ptr<Display, int (*) (Display*)> closeDisplay (display, XCloseDisplay);
+
+    OpenPlugin plugin;
+    ASSERT_TRUE (plugin.open (vst3, *format));
+    if (! isFullEditor (plugin.editorSize()))
+        GTEST_SKIP() << "the plug-in opens JUCE's generic editor; this test needs the full editor window";
+
+    // The notice's card lies at (388, 37, 500, 320) in the window; its title bar is the accent
+    // colour from edge to edge, which nothing else in the window's header row is.
+    const auto titleBarRow = [&] { return plugin.onScreen ({ 392.0f, 40.0f }); };
+    const auto titleBarWidth = [&] { return plugin.onScreen ({ 884.0f, 40.0f }).x - titleBarRow().x; };
+    const auto noticeShows = [&] { return isOneColour (display, titleBarRow(), titleBarWidth()); };
+    ASSERT_TRUE (waitFor (noticeShows, 30000)) << "the update notice did not show within 30 s";
+
+    // SKIP VERSION ends at the card's inner right edge (870) in the button row (309 to 339).
+    const auto skip = plugin.onScreen ({ 850.0f, 324.0f });
+    ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (skip.x), juce::String (skip.y), "click", "1" }));
+    const auto prefs = companyFolder().getChildFile ("vela-distortion").getChildFile ("update_prefs.json");
+    EXPECT_TRUE (waitFor ([&] { return juce::JSON::parse (prefs).getProperty ("ignoredVersion", {}).toString() == offered; }))
+        << "update_prefs.json holds " << prefs.loadFileAsString();
+    EXPECT_TRUE (waitFor ([&] { return ! noticeShows(); })) << "the notice stayed after SKIP VERSION";
+
+    // The instance still knows the newer version; a new editor window draws itself and leaves it
+    // unoffered through its first ticks (every 100 ms).
+    plugin.closeEditor();
+    ASSERT_TRUE (plugin.openEditor());
+    EXPECT_FALSE (waitFor (noticeShows, 1500)) << "the skipped version was offered again";
 
     plugin.close();
 }
