@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// After the JUCE headers: Xlib's macros clash with their names.
+#include "ScreenPixels.h"
 
 #include <algorithm>
 #include <atomic>
@@ -469,20 +469,6 @@ TEST_F (PluginEditorInputTest, TheBrowserLoadsAFactoryPresetFoundByItsName)
     plugin.close();
 }
 
-/** Whether the row of @p width screen pixels from @p start shows one colour only. */
-bool isOneColour (Display* display, juce::Point<int> start, int width)
-{
-    auto* image = XGetImage (display, DefaultRootWindow (display), start.x, start.y, (unsigned int) width, 1, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return false;
-    const auto first = XGetPixel (image, 0, 0);
-    bool same = true;
-    for (int x = 1; x < width && same; ++x)
-        same = XGetPixel (image, x, 0) == first;
-    XDestroyImage (image);
-    return same;
-}
-
 TEST_F (PluginEditorInputTest, SkipVersionOnTheUpdateNoticeKeepsItAwayWhenTheEditorOpensAgain)
 {
     // A local update service (127.0.0.1, its own throwaway authority) offering a newer version.
@@ -506,15 +492,11 @@ TEST_F (PluginEditorInputTest, SkipVersionOnTheUpdateNoticeKeepsItAwayWhenTheEdi
     if (! isFullEditor (plugin.editorSize()))
         GTEST_SKIP() << "the plug-in opens JUCE's generic editor; this test needs the full editor window";
 
-    // The notice's card lies at (388, 37, 500, 320) in the window; its title bar is the accent
-    // colour from edge to edge, which nothing else in the window's header row is.
-    const auto titleBarRow = [&] { return plugin.onScreen ({ 392.0f, 40.0f }); };
-    const auto titleBarWidth = [&] { return plugin.onScreen ({ 884.0f, 40.0f }).x - titleBarRow().x; };
-    const auto noticeShows = [&] { return isOneColour (display, titleBarRow(), titleBarWidth()); };
+    const auto noticeShows = [&]
+    { return updateNoticeShows (display, [&] (juce::Point<float> point) { return plugin.onScreen (point); }); };
     ASSERT_TRUE (waitFor (noticeShows, 30000)) << "the update notice did not show within 30 s";
 
-    // SKIP VERSION ends at the card's inner right edge (870) in the button row (309 to 339).
-    const auto skip = plugin.onScreen ({ 850.0f, 324.0f });
+    const auto skip = plugin.onScreen ({ kSkipVersionX, kSkipVersionY });
     ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (skip.x), juce::String (skip.y), "click", "1" }));
     const auto prefs = companyFolder().getChildFile ("vela-distortion").getChildFile ("update_prefs.json");
     EXPECT_TRUE (waitFor ([&] { return juce::JSON::parse (prefs).getProperty ("ignoredVersion", {}).toString() == offered; }))
