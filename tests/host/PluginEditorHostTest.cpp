@@ -4,13 +4,18 @@
 
 #include "DesktopDriver.h"
 #include "HostedPlugin.h"
+#include "TlsTestServer.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+// After the JUCE headers: Xlib's macros clash with their names.
+#include "ScreenPixels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <utility>
@@ -54,6 +59,64 @@ private:
 };
 
 [[maybe_unused]] auto* const x11Host = ::testing::AddGlobalTestEnvironment (new X11Host);
+
+/** The company folder of the plug-in's settings, presets and preset index in the test home. */
+juce::File companyFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config").getChildFile ("Velatone");
+}
+
+/** The plug-in's settings file in the test home. */
+juce::File settingsFile()
+{
+    return companyFolder().getChildFile ("vela-distortion").getChildFile ("settings.json");
+}
+
+/** Writes the settings file with @p settings (the update service keys). */
+void writeSettings (const juce::NamedValueSet& settings)
+{
+    auto object = std::make_unique<juce::DynamicObject>();
+    for (const auto& setting : settings)
+        object->setProperty (setting.name, setting.value);
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile().replaceWithText (juce::JSON::toString (juce::var (object.release()))));
+}
+
+/** Clears what the plug-in keeps in the test home (settings, presets, the preset index) before and
+    after every test, so that no test sees what another left. Only a home that VELA_TEST_HOME names
+    is touched: run from anywhere else, the tests would delete a real user's files. */
+class TestHomeCleaner : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart (const ::testing::TestInfo&) override
+    {
+        if (! clear())
+            return;
+        // No update check: an editor would otherwise ask the real service. A test that wants one
+        // points it at a local server instead.
+        writeSettings ({ { "updateServiceUrl", "" } });
+    }
+    void OnTestEnd (const ::testing::TestInfo&) override { clear(); }
+
+private:
+    static bool clear()
+    {
+        const auto* home = std::getenv ("HOME");
+        const auto* testHome = std::getenv ("VELA_TEST_HOME");
+        if (home == nullptr || testHome == nullptr || juce::File (home) != juce::File (testHome))
+        {
+            ADD_FAILURE() << "HOME is not the test home that VELA_TEST_HOME names; run these tests through ctest";
+            return false;
+        }
+        return companyFolder().deleteRecursively();
+    }
+};
+
+[[maybe_unused]] const auto testHomeCleaner = []
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append (new TestHomeCleaner);
+    return true;
+}();
 
 /** Runs every message posted so far. */
 bool drainMessageQueue()
@@ -147,6 +210,13 @@ struct OpenPlugin
             return false;
         }
 
+        return openEditor();
+    }
+
+    /** Opens the editor of the running instance in a new window; false (with a test failure)
+        when it does not show. */
+    bool openEditor()
+    {
         if (! instance->hasEditor())
         {
             ADD_FAILURE() << "the plug-in has no editor";
@@ -172,6 +242,22 @@ struct OpenPlugin
     /** Closes the editor (the window deletes it), then stops audio and deletes the instance. */
     void close()
     {
+        closeEditor();
+        if (audio != nullptr)
+        {
+            const auto before = audio->blocksProcessed();
+            EXPECT_TRUE (waitFor ([&] { return audio->blocksProcessed() > before; })) << "audio stopped while the editor closed";
+            audio->stop();
+        }
+        audio = nullptr;
+        if (instance != nullptr)
+            instance->releaseResources();
+        instance = nullptr;
+    }
+
+    /** Closes the editor's window, which deletes the editor; the instance goes on running. */
+    void closeEditor()
+    {
         // JUCE's embedding component (in the host) posts calls to itself, unguarded, when the
         // plug-in's window is reconfigured; one still queued when the editor is deleted runs on
         // freed memory. So the editor leaves the screen first, everything that follows from that
@@ -187,19 +273,17 @@ struct OpenPlugin
         if (instance != nullptr)
             EXPECT_EQ (instance->getActiveEditor(), nullptr) << "the instance still knows an editor";
         pump (100);
-        if (audio != nullptr)
-        {
-            const auto before = audio->blocksProcessed();
-            EXPECT_TRUE (waitFor ([&] { return audio->blocksProcessed() > before; })) << "audio stopped while the editor closed";
-            audio->stop();
-        }
-        audio = nullptr;
-        if (instance != nullptr)
-            instance->releaseResources();
-        instance = nullptr;
     }
 
     ~OpenPlugin() { close(); }
+
+    /** Where @p logical (a point of the editor's 1276 x 394 layout) is on the screen, for xdotool. */
+    juce::Point<int> onScreen (juce::Point<float> logical) const
+    {
+        const auto scale = (float) editor->getWidth() / (float) kNaturalWidth;
+        const auto platformScale = window->getPeer() != nullptr ? (float) window->getPeer()->getPlatformScaleFactor() : 1.0f;
+        return (editor->localPointToGlobal (logical * scale) * platformScale).roundToInt();
+    }
 
     juce::Rectangle<int> editorSize() const { return editor != nullptr ? editor->getLocalBounds() : juce::Rectangle<int>(); }
 };
@@ -314,6 +398,117 @@ TEST_F (PluginEditorInputTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDe
         ASSERT_TRUE (runXdotool ({ "key", "Delete" }));
         EXPECT_TRUE (waitFor ([&] { return lowBand->getValue() < 0.5f; })) << "Delete did not switch the low band off";
     }
+    plugin.close();
+}
+
+TEST_F (PluginEditorInputTest, TheBrowserLoadsAFactoryPresetFoundByItsName)
+{
+    // The factory presets of this build, where the installer puts them for the user.
+    const auto* factoryPresets = std::getenv ("VELA_FACTORY_PRESET_DIR");
+    ASSERT_NE (factoryPresets, nullptr) << "VELA_FACTORY_PRESET_DIR is not set";
+    ASSERT_TRUE (juce::File (factoryPresets).isDirectory()) << factoryPresets << " holds no factory presets";
+    const auto factoryFolder = companyFolder().getChildFile ("vela-distortion").getChildFile ("presets").getChildFile ("Factory");
+    ASSERT_TRUE (juce::File (factoryPresets).copyDirectoryTo (factoryFolder));
+
+    OpenPlugin plugin;
+    ASSERT_TRUE (plugin.open (vst3, *format));
+    const auto opened = plugin.editorSize();
+    if (! isFullEditor (opened))
+        GTEST_SKIP() << "the plug-in opens JUCE's generic editor; this test needs the full editor window";
+
+    // "Telephone Line" switches both outer bands on and moves both crossovers away from their
+    // defaults (factory-presets.json); no other factory preset has these crossovers.
+    struct Frequency
+    {
+        juce::AudioProcessorParameter* parameter;
+        float hertz;
+    };
+    auto* lowBand = find (*plugin.instance, "Low Band Active");
+    auto* highBand = find (*plugin.instance, "High Band Active");
+    const Frequency crossovers[] = { { find (*plugin.instance, "Crossover Low"), 350.0f },
+                                     { find (*plugin.instance, "Crossover High"), 3400.0f } };
+    ASSERT_TRUE (lowBand != nullptr && highBand != nullptr && crossovers[0].parameter != nullptr
+                 && crossovers[1].parameter != nullptr);
+    const auto hasPresetValues = [&]
+    {
+        // The crossovers in hertz as the plug-in shows them to the host.
+        return lowBand->getValue() > 0.5f && highBand->getValue() > 0.5f
+               && std::all_of (
+                   std::begin (crossovers), std::end (crossovers),
+                   [] (const Frequency& crossover)
+                   { return std::abs (crossover.parameter->getCurrentValueAsText().getFloatValue() - crossover.hertz) <= 1.0f; });
+    };
+    ASSERT_FALSE (hasPresetValues()) << "the plug-in starts with the preset's values";
+
+    // The preset bar's name cell, between its arrow and its next and save buttons: the bar lies at
+    // (394, 32, 402, 36) in the editor's natural layout.
+    const auto scale = (float) plugin.editor->getWidth() / (float) kNaturalWidth;
+    auto* peer = plugin.window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto nameCell = juce::Point<float> (394.0f + 0.4f * 402.0f, 50.0f) * scale;
+    const auto onScreen = (plugin.editor->localPointToGlobal (nameCell) * (float) peer->getPlatformScaleFactor()).roundToInt();
+    ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y), "click", "1" }));
+
+    // The browser opens with its search field focused. Return loads the first row found; until the
+    // background scan has indexed the factory folder and the search has caught up with the typed
+    // name, it finds nothing (or, mid-typing, another preset), so Return is pressed again until the
+    // preset's values arrive.
+    ASSERT_TRUE (runXdotool ({ "type", "--delay", "20", "Telephone Line" }));
+    const auto loaded = waitFor (
+        [&]
+        {
+            if (hasPresetValues())
+                return true;
+            if (! runXdotool ({ "key", "Return" }))
+                return true; // the failure is reported; waiting on would not help
+            return waitFor (hasPresetValues, 1000);
+        },
+        60000);
+    EXPECT_TRUE (loaded && hasPresetValues()) << "the preset typed into the browser's search field did not load within 60 s";
+
+    plugin.close();
+}
+
+TEST_F (PluginEditorInputTest, SkipVersionOnTheUpdateNoticeKeepsItAwayWhenTheEditorOpensAgain)
+{
+    // A local update service (127.0.0.1, its own throwaway authority) offering a newer version.
+    vela::test::TlsTestServer server;
+    ASSERT_TRUE (server.ready()) << server.error();
+    const juce::String offered = "2026.12.5";
+    ASSERT_TRUE (juce::File (server.workFolder())
+                     .getChildFile ("versions.json")
+                     .replaceWithText (
+                         R"({"success": true, "data": [{"version": ")" + offered
+                         + R"(", "descriptionTitle": "Host test", "linuxTarballDownloadUrl": "https://127.0.0.1:9/vela"}]})"));
+    writeSettings ({ { "updateServiceUrl", juce::String (server.goodUrl ("")) },
+                     { "updateServiceCaFile", juce::String (server.caFile()) } });
+
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const std::unique_ptr<Display, int (*) (Display*)> closeDisplay (display, XCloseDisplay);
+
+    OpenPlugin plugin;
+    ASSERT_TRUE (plugin.open (vst3, *format));
+    if (! isFullEditor (plugin.editorSize()))
+        GTEST_SKIP() << "the plug-in opens JUCE's generic editor; this test needs the full editor window";
+
+    const auto noticeShows = [&]
+    { return updateNoticeShows (display, [&] (juce::Point<float> point) { return plugin.onScreen (point); }); };
+    ASSERT_TRUE (waitFor (noticeShows, 30000)) << "the update notice did not show within 30 s";
+
+    const auto skip = plugin.onScreen ({ kSkipVersionX, kSkipVersionY });
+    ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (skip.x), juce::String (skip.y), "click", "1" }));
+    const auto prefs = companyFolder().getChildFile ("vela-distortion").getChildFile ("update_prefs.json");
+    EXPECT_TRUE (waitFor ([&] { return juce::JSON::parse (prefs).getProperty ("ignoredVersion", {}).toString() == offered; }))
+        << "update_prefs.json holds " << prefs.loadFileAsString();
+    EXPECT_TRUE (waitFor ([&] { return ! noticeShows(); })) << "the notice stayed after SKIP VERSION";
+
+    // The instance still knows the newer version; a new editor window draws itself and leaves it
+    // unoffered through its first ticks (every 100 ms).
+    plugin.closeEditor();
+    ASSERT_TRUE (plugin.openEditor());
+    EXPECT_FALSE (waitFor (noticeShows, 1500)) << "the skipped version was offered again";
+
     plugin.close();
 }
 

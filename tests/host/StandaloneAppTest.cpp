@@ -3,13 +3,14 @@
 // closed; the low band's switch in that state shows what the input did.
 
 #include "DesktopDriver.h"
+#include "TlsTestServer.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// After the JUCE headers: Xlib's macros clash with their names.
+#include "ScreenPixels.h"
 
 #include <cstring>
 #include <optional>
@@ -63,9 +64,20 @@ protected:
         home.deleteRecursively();
     }
 
-    /** Starts the app with its own home; its output is not kept. */
-    bool launch()
+    /** The app's settings file in its home. */
+    juce::File settingsFile() const { return home.getChildFile (".config/Velatone/vela-distortion/settings.json"); }
+
+    /** Starts the app with its own home, whose settings file holds @p settings (by default the
+        update check switched off, so that the app asks no service beyond this machine); its
+        output is not kept. */
+    bool launch (const juce::var& settings = juce::JSON::parse (R"({"updateServiceUrl": ""})"))
     {
+        if (! settingsFile().getParentDirectory().createDirectory()
+            || ! settingsFile().replaceWithText (juce::JSON::toString (settings)))
+        {
+            ADD_FAILURE() << "could not write " << settingsFile().getFullPathName();
+            return false;
+        }
         const auto* path = std::getenv ("VELA_STANDALONE");
         if (path == nullptr || ! juce::File (path).existsAsFile())
         {
@@ -106,6 +118,18 @@ protected:
         window.bounds = { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
                           values["HEIGHT"].getIntValue() };
         return window;
+    }
+
+    /** The editor's bounds on the screen in @p window, or nothing when the window fits JUCE's
+        generic editor instead. The editor fills the window below the title bar, with an equal
+        border left, right and below: JUCE's frame around the editor. */
+    static std::optional<juce::Rectangle<int>> editorIn (const AppWindow& window)
+    {
+        const auto border = (window.bounds.getWidth() - kNaturalWidth) / 2;
+        if (border < 0 || border > 16)
+            return std::nullopt;
+        return juce::Rectangle<int> { window.bounds.getX() + border, window.bounds.getBottom() - border - kNaturalHeight,
+                                      kNaturalWidth, kNaturalHeight };
     }
 
     /** Whether the app has drawn its editor yet: the middle row of @p editor (in screen pixels)
@@ -205,17 +229,14 @@ TEST_F (StandaloneAppTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDelete
         const auto window = findWindow();
         ASSERT_TRUE (window.has_value()) << "the app's window did not appear within 60 s";
 
-        // The editor fills the window below the title bar, with an equal border left, right and
-        // below: JUCE's frame around the editor.
-        const auto border = (window->bounds.getWidth() - kNaturalWidth) / 2;
-        if (border < 0 || border > 16)
+        const auto found = editorIn (*window);
+        if (! found.has_value())
         {
             closeAndWait (*window);
             GTEST_SKIP() << "the app's window is " << window->bounds.getWidth() << " wide, which fits JUCE's generic editor; "
                          << "this test needs the full editor window (" << kNaturalWidth << " x " << kNaturalHeight << ")";
         }
-        const juce::Rectangle<int> editor { window->bounds.getX() + border, window->bounds.getBottom() - border - kNaturalHeight,
-                                            kNaturalWidth, kNaturalHeight };
+        const auto editor = *found;
 
         // Clicks wait until the editor is drawn: like the close request, input sent while the app
         // is still starting up can go unheard.
@@ -235,4 +256,66 @@ TEST_F (StandaloneAppTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDelete
         ASSERT_TRUE (lowBandActive.has_value()) << "the app saved no state holding the low band switch";
         EXPECT_EQ (*lowBandActive, inputCase.lowBandActive);
     }
+}
+
+TEST_F (StandaloneAppTest, ShowsTheUpdateNoticeAndKeepsTheThemeChosenInTheSettingsPanel)
+{
+    // A local update service (127.0.0.1, its own throwaway authority) offering a newer version.
+    vela::test::TlsTestServer server;
+    ASSERT_TRUE (server.ready()) << server.error();
+    const juce::String offered = "2026.12.5";
+    ASSERT_TRUE (juce::File (server.workFolder())
+                     .getChildFile ("versions.json")
+                     .replaceWithText (R"({"success": true, "data": [{"version": ")" + offered + R"("}]})"));
+    auto settings = std::make_unique<juce::DynamicObject>();
+    settings->setProperty ("updateServiceUrl", juce::String (server.goodUrl ("")));
+    settings->setProperty ("updateServiceCaFile", juce::String (server.caFile()));
+    ASSERT_TRUE (launch (juce::var (settings.release())));
+
+    const auto window = findWindow();
+    ASSERT_TRUE (window.has_value()) << "the app's window did not appear within 60 s";
+    const auto found = editorIn (*window);
+    if (! found.has_value())
+    {
+        closeAndWait (*window);
+        GTEST_SKIP() << "the app opens JUCE's generic editor; this test needs the full editor window";
+    }
+    const auto editor = *found;
+    const auto at = [&] (juce::Point<float> point) { return editor.getPosition() + point.roundToInt(); };
+    const auto noticeShows = [&] { return updateNoticeShows (display, at); };
+    const auto click = [&] (juce::Point<int> target) {
+        return runXdotool ({ "mousemove", juce::String (target.x), juce::String (target.y), "click", "1" });
+    };
+
+    ASSERT_TRUE (waitFor (noticeShows, 60000)) << "the update notice did not show within 60 s";
+    ASSERT_TRUE (click (at ({ kSkipVersionX, kSkipVersionY })));
+    const auto prefs = home.getChildFile (".config/Velatone/vela-distortion/update_prefs.json");
+    EXPECT_TRUE (waitFor ([&] { return juce::JSON::parse (prefs).getProperty ("ignoredVersion", {}).toString() == offered; }))
+        << "update_prefs.json holds " << prefs.loadFileAsString();
+    ASSERT_TRUE (waitFor ([&] { return ! noticeShows(); })) << "the notice stayed after SKIP VERSION";
+
+    // The gear at the header's right (1208, 34, 36, 32) opens the settings panel, whose card takes
+    // the window's top right corner; PAPER is the second theme button (1024, 45, 73, 18).
+    // The panel writes a chosen theme to the settings file at once; the click on PAPER is repeated
+    // until it has, as the panel may still be opening.
+    const auto holdsPaper = [&]
+    {
+        const auto saved = juce::JSON::parse (settingsFile());
+        return saved.getProperty ("background", {}).toString() == "ffffffff"
+               && saved.getProperty ("surface", {}).toString() == "ffffffff"
+               && saved.getProperty ("accent", {}).toString() == "ff1a1a1a";
+    };
+    ASSERT_TRUE (click (at ({ 1226.0f, 50.0f })));
+    EXPECT_TRUE (waitFor (
+                     [&] {
+                         return ! click (at ({ 1060.0f, 54.0f })) || waitFor (holdsPaper, 1000);
+                     },
+                     30000)
+                 && holdsPaper())
+        << "choosing PAPER wrote " << settingsFile().loadFileAsString();
+
+    ASSERT_TRUE (closeAndWait (*window)) << "the app did not quit when its window was closed";
+    EXPECT_EQ (app.getExitCode(), 0u);
+    // PAPER (white background and surface, near-black accents) is still the theme after the app quit.
+    EXPECT_TRUE (holdsPaper()) << settingsFile().loadFileAsString();
 }
