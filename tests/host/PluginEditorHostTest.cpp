@@ -265,8 +265,14 @@ struct OpenPlugin
         if (window != nullptr)
         {
             window->setVisible (false);
-            pump (200);
-            EXPECT_TRUE (drainMessageQueue()) << "the message queue did not drain";
+            // The X server's answers to the last resizes may still be on their way: give them
+            // several rounds to arrive and be handled (one short round failed now and then
+            // under the sanitizers).
+            for (int round = 0; round < 5; ++round)
+            {
+                pump (100);
+                EXPECT_TRUE (drainMessageQueue()) << "the message queue did not drain";
+            }
         }
         window = nullptr;
         EXPECT_EQ (editor.getComponent(), nullptr) << "the window did not delete the editor";
