@@ -1,13 +1,13 @@
 // Cost of the editor on the message thread, with JUCE's software renderer: a full paint of the
 // window, one tick of each display with the repaint it asks for, opening the editor, and a new
 // plug-in instance up to its first block. No timer runs: every tick is called by hand.
+#include "PrivateHome.h"
 #include "editor/HavoclineEditor.h"
 #include "engine/Parameters.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -16,21 +16,7 @@ constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
 constexpr int kNaturalWidth = 1276;
 
-/** The editor reads and writes the settings file under HOME: the benchmarks get a folder of their
-    own, set before anything asks for the settings folder (it is looked up once per process). */
-struct PrivateHome
-{
-    juce::File folder;
-
-    PrivateHome()
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-bench-home", "");
-        folder.createDirectory();
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~PrivateHome() { folder.deleteRecursively(); }
-};
-const PrivateHome privateHome;
+const vela::bench::PrivateHome privateHome; // before anything asks for the settings folder
 
 /** Queues @p count samples of a 110 Hz sawtooth with a 3 kHz tone into @p fifo, whose storage is @p buffer. */
 void queueSamples (juce::AbstractFifo& fifo, float* buffer, int count, int& n)

@@ -4,6 +4,7 @@
 // repainted list, a paint of the visible rows, and a step of the preset bar, which loads the
 // neighbour's state into the processor. No timer runs: housekeeping is called by hand and the
 // browser's clock is set by the benchmark.
+#include "PrivateHome.h"
 #include "editor/HavoclineEditor.h"
 #include "engine/Parameters.h"
 #include "engine/SharedPresets.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,21 +21,7 @@
 
 namespace
 {
-/** The editor reads and writes the settings file under HOME: the benchmarks get a folder of their
-    own, set before anything asks for the settings folder (it is looked up once per process). */
-struct PrivateHome
-{
-    juce::File folder;
-
-    PrivateHome()
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-bench-home", "");
-        folder.createDirectory();
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~PrivateHome() { folder.deleteRecursively(); }
-};
-const PrivateHome privateHome;
+const vela::bench::PrivateHome privateHome; // before anything asks for the settings folder
 
 constexpr std::array<const char*, 24> kWords { "Warm",   "Tape",   "Fuzz",   "Echo", "Crunch", "Lead",  "Bass",   "Pad",
                                                "Dirty",  "Clean",  "Bright", "Dark", "Lo-Fi",  "Drive", "Crush",  "Fold",

@@ -114,6 +114,10 @@ Wordmark::Wordmark (std::vector<Candidate> faces, juce::Typeface::Ptr fallback)
       candidates (std::move (faces)),
       fallbackFace (fallback != nullptr ? fallback : vela::ui::fonts::baloo2ExtraBold())
 {
+    candidateFaces.reserve (candidates.size());
+    for (const auto& candidate : candidates)
+        candidateFaces.push_back (makeTypeface (candidate));
+
     pickStartFace();
 }
 
@@ -138,13 +142,13 @@ juce::Typeface::Ptr Wordmark::pickNameFace (juce::Typeface::Ptr fallback)
     if (skipped >= 0 && choice >= skipped)
         ++choice;
 
-    const auto& candidate = candidates[static_cast<std::size_t> (choice)];
-    auto typeface = makeTypeface (candidate);
+    const auto position = static_cast<std::size_t> (choice);
+    const auto& typeface = candidateFaces[position];
 
     if (typeface == nullptr)
         return fallback;
 
-    lastFaceIndex = candidate.index;
+    lastFaceIndex = candidates[position].index;
     return typeface;
 }
 

@@ -27,8 +27,9 @@ public:
     /** Every embedded resource whose file name starts with "gothic-", in resource order. */
     static std::vector<Candidate> embeddedCandidates();
 
-    /** Picks the first face from @p candidates, falling back to @p fallback (by default the
-        embedded Baloo 2 ExtraBold), and starts the 5000 ms swap timer. */
+    /** Makes the typeface of every candidate once, picks the first face from @p candidates,
+        falling back to @p fallback (by default the embedded Baloo 2 ExtraBold), and starts the
+        5000 ms swap timer. */
     explicit Wordmark (std::vector<Candidate> candidates = embeddedCandidates(), juce::Typeface::Ptr fallback = nullptr);
     ~Wordmark();
 
@@ -106,6 +107,9 @@ private:
     void repaint() const;
 
     std::vector<Candidate> candidates;
+    /** The typeface of each candidate, made at construction so that picks only choose; null
+        where the bytes make no typeface. */
+    std::vector<juce::Typeface::Ptr> candidateFaces;
     juce::Typeface::Ptr fallbackFace;
     Layout nameFace, glitchFace;
     int lastFaceIndex = -1;

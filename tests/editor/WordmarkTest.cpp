@@ -174,6 +174,21 @@ TEST_F (WordmarkTest, SwapTimerRunsTwelveStepsSwitchingFaceAtSixThenIdlesFiveSec
     EXPECT_EQ (repaints, 13);
 }
 
+TEST_F (WordmarkTest, AFacePickedAgainIsTheTypefaceMadeAtConstruction)
+{
+    auto wordmark = pinned (Wordmark::embeddedCandidates(), 0);
+    const auto first = wordmark->getNameFace();
+
+    wordmark->startGlitch(); // candidate 0 is the last face: position 0 now means candidate 1
+    const auto second = wordmark->getGlitchFace();
+    ASSERT_NE (second, first);
+    wordmark->startGlitch(); // candidate 1 is the last face: position 0 is candidate 0 again
+
+    EXPECT_EQ (wordmark->getGlitchFace(), first) << "the same typeface object, not a new one";
+    wordmark->pickStartFace();
+    EXPECT_EQ (wordmark->getNameFace(), first);
+}
+
 TEST_F (WordmarkTest, StartGlitchDuringAGlitchRestartsAtStepZeroWithANewFace)
 {
     auto wordmark = pinned (Wordmark::embeddedCandidates(), 0);

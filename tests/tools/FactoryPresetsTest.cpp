@@ -1,11 +1,11 @@
 // The factory presets as built: every file renders through vela-render (a separate process, as
 // users run it) without blowing up, at a sane level and unlike every other preset; and
 // vela-factory-presets refuses a faulty table, naming the entry.
+#include "ToolTestSupport.h"
 #include "db/preset_file/PresetFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
 
 #include <cmath>
 
@@ -17,23 +17,6 @@ constexpr float kInputPeak = 0.5f;     // -6 dBFS
 constexpr float kMaxOutputPeak = 2.0f; // +6 dBFS
 constexpr float kMaxLevelChangeDb = 6.0f;
 constexpr float kMinDifference = 0.03f; // RMS of the difference, relative to the louder render
-
-struct RunResult
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-RunResult run (const juce::String& executable, const juce::StringArray& arguments)
-{
-    juce::StringArray command { executable };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = process.readAllProcessOutput();
-    EXPECT_TRUE (process.waitForProcessToFinish (60000));
-    return { static_cast<int> (process.getExitCode()), output };
-}
 
 float rms (const std::vector<float>& samples)
 {
@@ -48,14 +31,9 @@ float decibels (float gain)
     return 20.0f * std::log10 (gain);
 }
 
-struct FactoryPresetsTest : ::testing::Test
+struct FactoryPresetsTest : vela::tooltest::ToolTest
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("factory-presets-test", "");
-
-    FactoryPresetsTest() { folder.createDirectory(); }
-    ~FactoryPresetsTest() override { folder.deleteRecursively(); }
+    FactoryPresetsTest() : ToolTest ("factory-presets-test") {}
 
     /** A stereo logarithmic sine sweep from 30 Hz to 16 kHz at -6 dBFS, as a float WAV file. */
     juce::File writeSweep() const
@@ -115,8 +93,9 @@ TEST_F (FactoryPresetsTest, EveryPresetRendersSafelyLevelledAndUnlikeTheOthers)
         EXPECT_EQ (juce::String (decoded.document.meta.name) + ".veladistortionpreset", preset.getFileName());
 
         const auto output = folder.getChildFile ("out.wav");
-        const auto result = run (VELA_RENDER_EXECUTABLE, { input.getFullPathName(), output.getFullPathName(), "--preset",
-                                                           preset.getFullPathName(), "--bpm", "120" });
+        const auto result = vela::tooltest::runTool (
+            VELA_RENDER_EXECUTABLE,
+            { input.getFullPathName(), output.getFullPathName(), "--preset", preset.getFullPathName(), "--bpm", "120" });
         ASSERT_EQ (result.exitCode, 0) << preset.getFileName() << ": " << result.output;
         auto samples = leftChannel (output);
         ASSERT_EQ (samples.size(), static_cast<size_t> (kLength)) << preset.getFileName();
@@ -171,7 +150,8 @@ TEST_F (FactoryPresetsTest, RefusesAFaultyTableNamingTheEntry)
         ASSERT_TRUE (
             table.replaceWithText (R"({ "tags": ["Bass", "Warm"], "presets": [ )" + good + ", " + faulty.second + " ] }"));
         const auto output = folder.getChildFile ("out");
-        const auto result = run (VELA_FACTORY_PRESETS_EXECUTABLE, { table.getFullPathName(), output.getFullPathName() });
+        const auto result = vela::tooltest::runTool (VELA_FACTORY_PRESETS_EXECUTABLE,
+                                                     { table.getFullPathName(), output.getFullPathName() });
         EXPECT_EQ (result.exitCode, 1) << faulty.message;
         EXPECT_TRUE (result.output.contains ("vela-factory-presets: table.json: " + juce::String (faulty.message)))
             << result.output;

@@ -1,5 +1,6 @@
 // Runs the vela-render executable the way a user does and checks its files and messages.
 #include "FileSizeLimit.h"
+#include "ToolTestSupport.h"
 #include "WorstCaseSettings.h"
 #include "db/preset_file/PresetFile.h"
 #include "engine/FixedTempoPlayHead.h"
@@ -12,30 +13,15 @@ using namespace vela::engine;
 
 namespace
 {
-struct RunResult
+using vela::tooltest::RunResult;
+
+struct VelaRenderTest : vela::tooltest::ToolTest
 {
-    int exitCode = -1;
-    juce::String output;
-};
+    VelaRenderTest() : ToolTest ("vela-render-test") {}
 
-struct VelaRenderTest : ::testing::Test
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-render-test", "");
-
-    VelaRenderTest() { folder.createDirectory(); }
-    ~VelaRenderTest() override { folder.deleteRecursively(); }
-
-    RunResult run (const juce::StringArray& arguments) const
+    static RunResult run (const juce::StringArray& arguments)
     {
-        juce::StringArray command { VELA_RENDER_EXECUTABLE };
-        command.addArray (arguments);
-        juce::ChildProcess process;
-        EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-        const auto output = process.readAllProcessOutput();
-        EXPECT_TRUE (process.waitForProcessToFinish (60000));
-        return { static_cast<int> (process.getExitCode()), output };
+        return vela::tooltest::runTool (VELA_RENDER_EXECUTABLE, arguments);
     }
 
     juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }

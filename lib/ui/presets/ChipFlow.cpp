@@ -9,8 +9,6 @@ ChipFlow::~ChipFlow()
 {
     for (auto& chip : chips)
         chip->setLookAndFeel (nullptr);
-    for (auto& chip : retired)
-        chip->setLookAndFeel (nullptr);
 }
 
 void ChipFlow::rebuild (const std::vector<vela::db::TagCount>& tagCounts, int width)
@@ -22,7 +20,9 @@ void ChipFlow::rebuild (const std::vector<vela::db::TagCount>& tagCounts, int wi
 
     if (! sameTags)
     {
-        retireChips();
+        // A chip may be running its own click handler right now (its click led to this
+        // rebuild): it is taken off the flow at once but deleted once that handler has returned.
+        retired.retireAll (chips);
         chipTags.clear();
 
         for (const auto& count : tagCounts)
@@ -47,31 +47,6 @@ void ChipFlow::rebuild (const std::vector<vela::db::TagCount>& tagCounts, int wi
 
     repushColours();
     layoutFor (width);
-}
-
-void ChipFlow::retireChips()
-{
-    // A chip may be running its own click handler right now (its click led to this rebuild):
-    // it is taken off the flow at once but deleted once that handler has returned.
-    for (auto& chip : chips)
-    {
-        removeChildComponent (chip.get());
-        retired.push_back (std::move (chip));
-    }
-
-    chips.clear();
-
-    if (! retired.empty())
-        juce::MessageManager::callAsync (
-            [flow = juce::Component::SafePointer<ChipFlow> (this)]
-            {
-                if (flow != nullptr)
-                {
-                    for (auto& chip : flow->retired)
-                        chip->setLookAndFeel (nullptr);
-                    flow->retired.clear();
-                }
-            });
 }
 
 void ChipFlow::repushColours()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/PresetSearch.h"
+#include "ui/RetiredComponents.h"
 #include "ui/presets/ChipLookAndFeel.h"
 #include "ui/presets/TagChips.h"
 
@@ -56,12 +57,10 @@ public:
     const std::vector<std::string>& tags() const noexcept { return chipTags; }
 
 private:
-    void retireChips();
-
     ChipLookAndFeel& lookAndFeel;
     std::vector<std::unique_ptr<juce::TextButton>> chips;
     std::vector<std::string> chipTags;
-    std::vector<std::unique_ptr<juce::TextButton>> retired;
+    vela::ui::RetiredComponents retired;
     bool laidOut = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChipFlow)

@@ -140,9 +140,7 @@ void PresetBrowser::RowComponent::update (int index, const vela::db::PresetRow& 
     {
         // A chip of this row may be running its click handler (its click led here): it leaves
         // the row at once and is deleted after the handler has returned.
-        for (auto& chip : chips)
-            browser.retire (std::move (chip));
-        chips.clear();
+        browser.retired.retireAll (chips);
 
         for (const auto& tag : row.tags)
         {
@@ -318,26 +316,6 @@ void PresetBrowser::focusSearch()
 std::int64_t PresetBrowser::now() const
 {
     return clock ? clock() : static_cast<std::int64_t> (juce::Time::currentTimeMillis());
-}
-
-void PresetBrowser::retire (std::unique_ptr<juce::Component> component)
-{
-    if (component == nullptr)
-        return;
-
-    if (auto* parent = component->getParentComponent())
-        parent->removeChildComponent (component.get());
-
-    component->setVisible (false);
-    retired.push_back (std::move (component));
-
-    if (retired.size() == 1)
-        juce::MessageManager::callAsync (
-            [browser = juce::Component::SafePointer<PresetBrowser> (this)]
-            {
-                if (browser != nullptr)
-                    browser->retired.clear();
-            });
 }
 
 //==============================================================================
@@ -664,7 +642,7 @@ juce::Component* PresetBrowser::refreshComponentForRow (int row, bool selected, 
 
     if (row < 0 || row >= getNumRows())
     {
-        retire (std::move (owned));
+        retired.retire (std::move (owned));
         return nullptr;
     }
 
@@ -672,7 +650,7 @@ juce::Component* PresetBrowser::refreshComponentForRow (int row, bool selected, 
 
     if (rowComponent == nullptr)
     {
-        retire (std::move (owned));
+        retired.retire (std::move (owned));
         owned = std::make_unique<RowComponent> (*this);
         rowComponent = static_cast<RowComponent*> (owned.get());
     }

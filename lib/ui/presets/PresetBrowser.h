@@ -2,6 +2,7 @@
 
 #include "db/PresetLibrary.h"
 #include "ui/NeoLookAndFeel.h"
+#include "ui/RetiredComponents.h"
 #include "ui/presets/ChipFlow.h"
 #include "ui/presets/ChipLookAndFeel.h"
 #include "ui/presets/PresetHost.h"
@@ -284,15 +285,13 @@ private:
     void layoutChipFlow();
     void pushSaveCardColours();
     bool isSelectionValid() const;
-    /** Takes @p component off its parent at once and deletes it after the current event. */
-    void retire (std::unique_ptr<juce::Component> component);
     /** Why a preset file cannot be loaded before reading it; empty when it may be read. */
     juce::String refusalBeforeLoad (const std::string& path) const;
 
     // The look and feels come first, so they outlive every component that uses them.
     vela::ui::NeoLookAndFeel kitLookAndFeel;
     ChipLookAndFeel chipLookAndFeel;
-    std::vector<std::unique_ptr<juce::Component>> retired;
+    vela::ui::RetiredComponents retired;
 
     vela::db::PresetLibrary& library;
     PresetHost& host;

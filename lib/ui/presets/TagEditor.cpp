@@ -224,8 +224,6 @@ TagEditor::~TagEditor()
 {
     for (auto& chip : chips)
         chip->setLookAndFeel (nullptr);
-    for (auto& chip : retired)
-        chip->setLookAndFeel (nullptr);
 }
 
 juce::Font TagEditor::fontOf (float height, bool bold) const
@@ -387,24 +385,7 @@ void TagEditor::rebuildChips()
 {
     // A chip may be running its own click handler (its click removed its tag): it leaves the
     // editor at once and is deleted after the handler has returned.
-    for (auto& chip : chips)
-    {
-        removeChildComponent (chip.get());
-        retired.push_back (std::move (chip));
-    }
-    chips.clear();
-
-    if (! retired.empty())
-        juce::MessageManager::callAsync (
-            [editor = juce::Component::SafePointer<TagEditor> (this)]
-            {
-                if (editor != nullptr)
-                {
-                    for (auto& chip : editor->retired)
-                        chip->setLookAndFeel (nullptr);
-                    editor->retired.clear();
-                }
-            });
+    retired.retireAll (chips);
 
     for (std::size_t i = 0; i < tagList.size(); ++i)
     {

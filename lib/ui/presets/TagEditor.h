@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/RetiredComponents.h"
 #include "ui/presets/ChipLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -110,7 +111,7 @@ private:
     void highlight (int index);
 
     ChipLookAndFeel chipLook; // declared first, so it outlives every chip
-    std::vector<std::unique_ptr<juce::TextButton>> retired;
+    vela::ui::RetiredComponents retired;
     std::vector<std::string> tagList;
     std::vector<std::string> knownTags;
     std::vector<std::unique_ptr<juce::TextButton>> chips;
