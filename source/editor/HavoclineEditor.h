@@ -30,6 +30,10 @@
     and wordmark. Module panels are reordered by dragging their headers; each new order goes to
     the band chain at once.
 
+    The preset bar sits in the header. Three overlays cover the whole window, one at a time: the
+    preset browser, the settings panel (the gear) and the update notice, which waits while either
+    of the others is open. The first editor of a process starts the update check.
+
     The selected band and the module orders live in the processor, so a new editor shows what
     the last one did; the theme and the window width come from the settings file.
 
