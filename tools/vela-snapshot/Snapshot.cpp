@@ -136,6 +136,7 @@ void askUpdateService (const juce::String& url, const juce::String& caFile = {})
         { { havocline::SharedUpdateClient::kServiceUrlKey, url }, { havocline::SharedUpdateClient::kServiceCaFileKey, caFile } });
 }
 
+#if VELA_SNAPSHOT_UPDATE_SCENES
 /** Waits (10 s at most) until the processor's update check has an answer; false if none came. */
 bool waitForUpdateAnswer (HavoclineProcessor& processor)
 {
@@ -152,7 +153,6 @@ bool waitForUpdateAnswer (HavoclineProcessor& processor)
     }
 }
 
-#if VELA_SNAPSHOT_UPDATE_SCENES
 /** The local HTTPS update service of the update scenes: a throwaway authority on 127.0.0.1,
     started once per run. It answers with the document last written by serveVersions. */
 vela::test::TlsTestServer& updateService()
