@@ -498,6 +498,27 @@ TEST_F (HavoclineEditorTest, TheGearOpensTheSettingsPanelWhoseThemeIsAppliedAndS
 }
 } // namespace
 
+TEST_F (HavoclineEditorTest, APickedColourIsInTheSettingsFileAfterCloseNextToTheOtherKeys)
+{
+    ASSERT_TRUE (havocline::SettingsIO::writeKeys ({ { "presetAuthor", "Mira" }, { "editorWidth", 900 } }));
+    auto editor = openEditor();
+    clickButton (editor->getSettingsButton());
+    clickButton (editor->getSettingsPanel()->getSwatch (1));
+    auto* picker = editor->getSettingsPanel()->getColourPicker();
+    ASSERT_NE (picker, nullptr);
+    picker->setCurrentColour (juce::Colour (0x40203040)); // half transparent: stored opaque
+    runPendingMessages();
+    EXPECT_EQ (editor->getTheme().surface, juce::Colour (0xFF203040));
+
+    // Closed with the picker still open: the last colour is saved as the panel goes.
+    editor->toggleSettingsPanel();
+    ASSERT_EQ (editor->getSettingsPanel(), nullptr);
+    const auto stored = havocline::SettingsIO::readRoot();
+    EXPECT_EQ (HavoclineTheme::fromJSON (juce::JSON::toString (stored)).surface, juce::Colour (0xFF203040));
+    EXPECT_EQ (stored["presetAuthor"].toString(), "Mira");
+    EXPECT_EQ (static_cast<int> (stored["editorWidth"]), 900);
+}
+
 namespace
 {
 /** The editor against a local HTTPS update service (a throwaway authority on 127.0.0.1) that
