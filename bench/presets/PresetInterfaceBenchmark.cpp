@@ -201,7 +201,7 @@ void searchKeystroke (benchmark::State& state)
     timeEach (state,
               [&] (benchmark::State&)
               {
-                  browser.searchField().setText (texts[next++ % texts.size()], juce::sendNotificationSync);
+                  browser.searchField().setText (texts[next++ % texts.size()], true);
                   open.clockMs += vela::ui::presets::PresetBrowser::kSearchDelayMs + 1;
                   browser.housekeeping();
                   open.paint (browser);
