@@ -15,7 +15,8 @@ if [ "${1:-}" = "--on-display" ]; then
     printf '{"updateServiceUrl": ""}' >"$home/.config/Velatone/vela-distortion/settings.json"
     HOME="$home" "$app" >"$home/app.log" 2>&1 &
     pid=$!
-    stop() { kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; true; }
+    # The app ends by the signal (status 143), which is not a failure of the measurement.
+    stop() { if kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi; }
     trap stop EXIT
 
     waited=0
