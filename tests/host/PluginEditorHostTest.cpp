@@ -4,7 +4,7 @@
 
 #include "DesktopDriver.h"
 #include "HostedPlugin.h"
-#include "TlsTestServer.h"
+#include "LocalUpdateService.h"
 
 #include <gtest/gtest.h>
 
@@ -477,17 +477,10 @@ TEST_F (PluginEditorInputTest, TheBrowserLoadsAFactoryPresetFoundByItsName)
 
 TEST_F (PluginEditorInputTest, SkipVersionOnTheUpdateNoticeKeepsItAwayWhenTheEditorOpensAgain)
 {
-    // A local update service (127.0.0.1, its own throwaway authority) offering a newer version.
-    vela::test::TlsTestServer server;
-    ASSERT_TRUE (server.ready()) << server.error();
-    const juce::String offered = "2026.12.5";
-    ASSERT_TRUE (juce::File (server.workFolder())
-                     .getChildFile ("versions.json")
-                     .replaceWithText (
-                         R"({"success": true, "data": [{"version": ")" + offered
-                         + R"(", "descriptionTitle": "Host test", "linuxTarballDownloadUrl": "https://127.0.0.1:9/vela"}]})"));
-    writeSettings ({ { "updateServiceUrl", juce::String (server.goodUrl ("")) },
-                     { "updateServiceCaFile", juce::String (server.caFile()) } });
+    const LocalUpdateService service;
+    ASSERT_TRUE (service.ready()) << service.error();
+    const juce::String offered = LocalUpdateService::kOfferedVersion;
+    writeSettings (service.settings().getDynamicObject()->getProperties());
 
     auto* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);

@@ -3,7 +3,7 @@
 // closed; the low band's switch in that state shows what the input did.
 
 #include "DesktopDriver.h"
-#include "TlsTestServer.h"
+#include "LocalUpdateService.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -260,17 +260,10 @@ TEST_F (StandaloneAppTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDelete
 
 TEST_F (StandaloneAppTest, ShowsTheUpdateNoticeAndKeepsTheThemeChosenInTheSettingsPanel)
 {
-    // A local update service (127.0.0.1, its own throwaway authority) offering a newer version.
-    vela::test::TlsTestServer server;
-    ASSERT_TRUE (server.ready()) << server.error();
-    const juce::String offered = "2026.12.5";
-    ASSERT_TRUE (juce::File (server.workFolder())
-                     .getChildFile ("versions.json")
-                     .replaceWithText (R"({"success": true, "data": [{"version": ")" + offered + R"("}]})"));
-    auto settings = std::make_unique<juce::DynamicObject>();
-    settings->setProperty ("updateServiceUrl", juce::String (server.goodUrl ("")));
-    settings->setProperty ("updateServiceCaFile", juce::String (server.caFile()));
-    ASSERT_TRUE (launch (juce::var (settings.release())));
+    const LocalUpdateService service;
+    ASSERT_TRUE (service.ready()) << service.error();
+    const juce::String offered = LocalUpdateService::kOfferedVersion;
+    ASSERT_TRUE (launch (service.settings()));
 
     const auto window = findWindow();
     ASSERT_TRUE (window.has_value()) << "the app's window did not appear within 60 s";
