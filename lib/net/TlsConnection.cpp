@@ -1,5 +1,7 @@
 #include "net/TlsConnection.h"
 
+#include "files/RegularFile.h"
+
 #include <mbedtls/net_sockets.h>
 #include <mbedtls/psa_util.h>
 #include <mbedtls/ssl.h>
@@ -13,7 +15,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -63,17 +64,20 @@ bool startCrypto()
     return psa_crypto_init() == PSA_SUCCESS;
 }
 
-/** Reads the PEM bundle and parses it into chain. Returns the empty string or the error text. */
+/** The largest CA bundle read; the system's whole bundle is a few hundred KiB. */
+constexpr std::size_t kMaxCaBundleBytes = 8 * 1024 * 1024;
+
+/** Reads the PEM bundle and parses it into chain. Returns the empty string or the error text.
+    Only a regular file is read, so a named pipe or a device given as the bundle can never
+    block the check or fill the memory. */
 std::string loadCaPemFile (mbedtls_x509_crt& chain, const std::string& path)
 {
-    std::ifstream file (path, std::ios::binary);
-    if (! file)
-        return "cannot open CA bundle: " + path;
-    std::string pem ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    const auto read = vela::files::readRegularFile (path, kMaxCaBundleBytes);
+    if (! read.bytes.has_value())
         return "cannot open CA bundle: " + path;
 
     // The PEM parser needs the terminating zero byte to be counted in the length.
+    std::string pem (read.bytes->begin(), read.bytes->end());
     pem.push_back ('\0');
     const int result = mbedtls_x509_crt_parse (&chain, reinterpret_cast<const unsigned char*> (pem.data()), pem.size());
     if (result != 0)

@@ -18,6 +18,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -148,7 +149,15 @@ TEST_F (HttpsClientTest, CaBundleErrors)
     const auto missing = server->workFolder() + "/missing.pem";
     auto tls = testTls();
     tls.caCertPath = missing;
-    expectFailure (get (server->goodUrl ("/plain"), tls), "cannot open CA bundle: " + missing);
+    // Neither a missing file, nor a named pipe nobody writes to (which would block the
+    // check), nor a device that never ends (which would fill the memory) is read.
+    const auto pipe = server->workFolder() + "/pipe.pem";
+    ASSERT_EQ (::mkfifo (pipe.c_str(), 0600), 0);
+    for (const auto& path : { missing, pipe, std::string ("/dev/zero") })
+    {
+        tls.caCertPath = path;
+        expectFailure (get (server->goodUrl ("/plain"), tls), "cannot open CA bundle: " + path);
+    }
 
     // A bundle of which only a part parses is rejected as a whole.
     const auto partial = server->workFolder() + "/partial.pem";
