@@ -346,10 +346,16 @@ void HavoclineEditor::closeSettingsPanel()
 
 void HavoclineEditor::showUpdateNotice()
 {
-    // Decides afresh, even after LATER in this window; a skipped version stays skipped.
+    // Decides afresh, even after LATER in this window.
     closeSettingsPanel();
     updatePrompt.prompted = false;
     updatePrompt.tick();
+
+    // The notice never offers the skipped version, but DOWNLOAD was asked for: it downloads.
+    if (! updatePrompt.isVisible())
+        if (const auto snapshot = processor.sharedUpdateClient->client().snapshot(); ! snapshot.versions.empty())
+            vela::ui::openHttpsUrl (juce::String::fromUTF8 (snapshot.versions.front().linuxTarballDownloadUrl.c_str()),
+                                    updatePrompt.getOverlay().launchProcess);
 }
 
 void HavoclineEditor::applyThemeToPresetBrowser()

@@ -495,6 +495,7 @@ TEST_F (HavoclineEditorTest, TheGearOpensTheSettingsPanelWhoseThemeIsAppliedAndS
                  638.0f - static_cast<float> (panel->getWidth() - panel->getCard().getRight()) * scale, 2.0f);
     editor->setSize (1276, 394);
     EXPECT_EQ (panel->getBounds(), editor->getLocalBounds());
+    EXPECT_TRUE (panel->getTransform().isIdentity());
 }
 } // namespace
 
@@ -528,11 +529,9 @@ class HavoclineEditorUpdateTest : public EditorTest
 protected:
     HavoclineEditorUpdateTest() : EditorTest (server().goodUrl (""), server().caFile()) {}
 
-    static vela::test::TlsTestServer& server()
-    {
-        static vela::test::TlsTestServer instance;
-        return instance;
-    }
+    static void SetUpTestSuite() { runningServer = std::make_unique<vela::test::TlsTestServer>(); }
+    static void TearDownTestSuite() { runningServer.reset(); }
+    static vela::test::TlsTestServer& server() { return *runningServer; }
 
     void SetUp() override
     {
@@ -557,6 +556,10 @@ protected:
     }
 
     static void tick (HavoclineEditor& editor) { editor.getPeriodicTick().timerCallback(); }
+
+private:
+    /** One server for the suite (it makes a new authority when it starts). */
+    static inline std::unique_ptr<vela::test::TlsTestServer> runningServer;
 };
 
 TEST_F (HavoclineEditorUpdateTest, TheNoticeWaitsForTheOtherOverlaysAndDownloadBringsItBackAfterLater)
@@ -595,7 +598,7 @@ TEST_F (HavoclineEditorUpdateTest, TheNoticeWaitsForTheOtherOverlaysAndDownloadB
     EXPECT_TRUE (processor->ignoredVersionStore.load().empty());
 }
 
-TEST_F (HavoclineEditorUpdateTest, SkipVersionIsStoredAndANewWindowDoesNotOfferItAgain)
+TEST_F (HavoclineEditorUpdateTest, SkipVersionIsStoredAndANewWindowDoesNotOfferItButDownloadStillDownloads)
 {
     auto editor = openEditor();
     tick (*editor);
@@ -609,5 +612,20 @@ TEST_F (HavoclineEditorUpdateTest, SkipVersionIsStoredAndANewWindowDoesNotOfferI
     editor = openEditor();
     tick (*editor);
     EXPECT_FALSE (editor->getUpdatePrompt().isVisible());
+
+    // The settings panel's DOWNLOAD still downloads the skipped version, without the notice.
+    std::vector<juce::StringArray> launched;
+    editor->getUpdatePrompt().getOverlay().launchProcess = [&] (const juce::StringArray& arguments)
+    {
+        launched.push_back (arguments);
+        return true;
+    };
+    editor->toggleSettingsPanel();
+    clickButton (editor->getSettingsPanel()->getDownloadButton());
+    runPendingMessages();
+    EXPECT_EQ (editor->getSettingsPanel(), nullptr);
+    EXPECT_FALSE (editor->getUpdatePrompt().isVisible());
+    ASSERT_EQ (launched.size(), 1u);
+    EXPECT_EQ (launched[0], juce::StringArray ("xdg-open", "https://dl/linux"));
 }
 } // namespace
