@@ -270,7 +270,10 @@ void HavoclineEditor::togglePresetPanel()
         return;
     }
 
-    // One overlay at a time.
+    // One overlay at a time: the notice is answered first (a press on the bar can end after
+    // the notice appeared), and the settings panel closes.
+    if (updatePrompt.isVisible())
+        return;
     closeSettingsPanel();
 
     presetBrowser = std::make_unique<vela::ui::presets::PresetBrowser> (
@@ -296,6 +299,8 @@ void HavoclineEditor::toggleSettingsPanel()
         closeSettingsPanel();
         return;
     }
+    if (updatePrompt.isVisible())
+        return;
 
     settingsPanel = std::make_unique<HavoclineSettingsPanel> (theme, processor.sharedUpdateClient->client());
     settingsPanel->onThemeChanged = [this] (const HavoclineTheme& changed)

@@ -67,10 +67,12 @@ public:
     /** Pushes @p theme into every component and the look and feel's base palette, and repaints. */
     void applyTheme (const HavoclineTheme& theme);
 
-    /** Opens the preset browser over the whole window, or closes it when it is open. */
+    /** Opens the preset browser over the whole window, or closes it when it is open. Does not
+        open it while the update notice shows. */
     void togglePresetPanel();
 
-    /** Opens the settings panel over the whole window, or closes it when it is open (the gear). */
+    /** Opens the settings panel over the whole window, or closes it when it is open (the gear).
+        Does not open it while the update notice shows. */
     void toggleSettingsPanel();
 
     /** Plays the wordmark's glitch with a new face (after every preset load). */

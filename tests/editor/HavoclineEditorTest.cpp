@@ -580,6 +580,12 @@ TEST_F (HavoclineEditorUpdateTest, TheNoticeWaitsForTheOtherOverlaysAndDownloadB
     tick (*editor);
     ASSERT_TRUE (prompt.isVisible());
     EXPECT_EQ (prompt.getBounds(), editor->getLocalBounds());
+
+    // While it shows, nothing opens over it (a press on the gear or the bar may end after it appeared).
+    for (const auto& toggle : toggles)
+        toggle();
+    EXPECT_EQ (editor->getPresetBrowser(), nullptr);
+    EXPECT_EQ (editor->getSettingsPanel(), nullptr);
     EXPECT_EQ (prompt.getOfferedVersion(), "2026.10.3");
     EXPECT_TRUE (notice.downloadButton().isEnabled());
 
