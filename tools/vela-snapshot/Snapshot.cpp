@@ -153,17 +153,10 @@ bool waitForUpdateAnswer (HavoclineProcessor& processor)
     }
 }
 
-/** The local HTTPS update service of the update scenes: a throwaway authority on 127.0.0.1,
-    started once per run. It answers with the document last written by serveVersions. */
-vela::test::TlsTestServer& updateService()
+/** Has @p service answer every version request with @p json. */
+bool serveVersions (const vela::test::TlsTestServer& service, const char* json)
 {
-    static vela::test::TlsTestServer server;
-    return server;
-}
-
-bool serveVersions (const char* json)
-{
-    const auto path = juce::File (updateService().workFolder()).getChildFile ("versions.json").getFullPathName();
+    const auto path = juce::File (service.workFolder()).getChildFile ("versions.json").getFullPathName();
     return static_cast<bool> (vela::files::writeFileAtomically (path.toStdString(), json));
 }
 
@@ -451,16 +444,19 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
         return result;
 
 #if VELA_SNAPSHOT_UPDATE_SCENES
-    // The update scenes ask a real update client, which reads the answer of a local HTTPS service.
-    if (! updateService().ready())
-        return juce::Result::fail ("the local update service did not start: " + juce::String (updateService().error()));
+    // The update scenes ask a real update client, which reads the answer of a local HTTPS service
+    // (127.0.0.1, a throwaway authority). One for each theme: the service ends itself after a
+    // few minutes.
+    const vela::test::TlsTestServer updateService;
+    if (! updateService.ready())
+        return juce::Result::fail ("the local update service did not start: " + juce::String (updateService.error()));
 
     const auto updateScene = [&] (const char* fileName, int width, const juce::String& serviceUrl, const char* versionsJson,
                                   const std::function<void (HavoclineEditor&)>& pose)
     {
-        if (versionsJson != nullptr && ! serveVersions (versionsJson))
+        if (versionsJson != nullptr && ! serveVersions (updateService, versionsJson))
             return juce::Result::fail ("cannot write the update service's document");
-        askUpdateService (serviceUrl, updateService().caFile());
+        askUpdateService (serviceUrl, updateService.caFile());
         bool answered = true;
         auto shot = shoot (fileName, width,
                            [&] (HavoclineProcessor& processor, HavoclineEditor& editor)
@@ -474,7 +470,7 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
             return juce::Result::fail (juce::String (fileName) + ": the local update service did not answer");
         return shot;
     };
-    const auto serviceUrl = juce::String (updateService().goodUrl (""));
+    const auto serviceUrl = juce::String (updateService.goodUrl (""));
 
     // A service that takes the connection and never answers: the check is still running.
     const vela::test::SilentListener silentService;
