@@ -506,6 +506,9 @@ TEST_F (PluginEditorInputTest, SkipVersionOnTheUpdateNoticeKeepsItAwayWhenTheEdi
     // unoffered through its first ticks (every 100 ms).
     plugin.closeEditor();
     ASSERT_TRUE (plugin.openEditor());
+    ASSERT_TRUE (
+        waitFor ([&] { return editorIsDrawn (display, [&] (juce::Point<float> point) { return plugin.onScreen (point); }); }))
+        << "the reopened editor was not drawn";
     EXPECT_FALSE (waitFor (noticeShows, 1500)) << "the skipped version was offered again";
 
     plugin.close();

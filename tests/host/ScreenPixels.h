@@ -28,16 +28,21 @@ inline bool isOneColour (Display* display, juce::Point<int> start, int width)
     return same;
 }
 
-/** Whether the editor shows the update notice, given where a point of its 1276 x 394 layout is on
-    the screen. The notice's card lies at (388, 37, 500, 320); its title bar is the accent colour
-    from edge to edge, which nothing else in the editor's header row is. A window not yet drawn is
-    one colour too, so the editor's middle row must show more than one. */
+/** Whether the editor's window is drawn: its middle row shows more than one colour (a window
+    not yet drawn is one colour), given where a point of its 1276 x 394 layout is on the screen. */
+inline bool editorIsDrawn (Display* display, const std::function<juce::Point<int> (juce::Point<float>)>& onScreen)
+{
+    const auto middleLeft = onScreen ({ 0.0f, 197.0f }), middleRight = onScreen ({ 1276.0f, 197.0f });
+    return ! isOneColour (display, middleLeft, middleRight.x - middleLeft.x);
+}
+
+/** Whether the editor shows the update notice. The notice's card lies at (388, 37, 500, 320);
+    its title bar is the accent colour from edge to edge, which nothing else in the editor's
+    header row is. */
 inline bool updateNoticeShows (Display* display, const std::function<juce::Point<int> (juce::Point<float>)>& onScreen)
 {
     const auto titleLeft = onScreen ({ 392.0f, 40.0f }), titleRight = onScreen ({ 884.0f, 40.0f });
-    const auto middleLeft = onScreen ({ 0.0f, 197.0f }), middleRight = onScreen ({ 1276.0f, 197.0f });
-    return ! isOneColour (display, middleLeft, middleRight.x - middleLeft.x)
-           && isOneColour (display, titleLeft, titleRight.x - titleLeft.x);
+    return editorIsDrawn (display, onScreen) && isOneColour (display, titleLeft, titleRight.x - titleLeft.x);
 }
 
 /** SKIP VERSION ends at the card's inner right edge (870) in the button row (309 to 339). */
