@@ -399,6 +399,10 @@ void HavoclineSettingsPanel::resized()
     supportButton.setBounds (x, aboutY, third, 18);
     checkButton.setBounds (x + third + 3, aboutY, third, 18);
     downloadButton.setBounds (x + 2 * third + 6, aboutY, third, 18);
+
+    // An open picker moves with its swatch.
+    if (pickerBox != nullptr && editingIndex >= 0)
+        pickerBox->updatePosition (colourRows[static_cast<size_t> (editingIndex)].swatch.getBounds(), getLocalBounds());
 }
 
 void HavoclineSettingsPanel::paint (juce::Graphics& g)

@@ -385,6 +385,11 @@ TEST_F (HavoclineSettingsPanelTest, ThePickerGoesWithThePanel)
     EXPECT_EQ (callOut->getParentComponent(), panel.get());
     EXPECT_FALSE (callOut->isOnDesktop());
 
+    // It follows its swatch when the panel is resized (the card keeps to the right edge).
+    const auto offset = callOut->getX() - panel->getSwatch (4).getX();
+    panel->setSize (panel->getWidth() + 200, panel->getHeight());
+    EXPECT_EQ (callOut->getX() - panel->getSwatch (4).getX(), offset);
+
     pick (juce::Colour (0xFF123456));
     panel.reset();
     EXPECT_EQ (callOut.getComponent(), nullptr);
