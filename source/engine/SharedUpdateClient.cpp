@@ -2,10 +2,28 @@
 
 #include "editor/SettingsIO.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace havocline
 {
 namespace
 {
+/** "https://" and a host, with an optional port and trailing "/" characters: nothing that could
+    add a path, a query, user information or another header line to the request. */
+bool isServiceUrl (const std::string& url)
+{
+    const std::string scheme = "https://";
+    if (url.compare (0, scheme.size(), scheme) != 0)
+        return false;
+    auto authority = url.substr (scheme.size());
+    while (! authority.empty() && authority.back() == '/')
+        authority.pop_back();
+    return ! authority.empty()
+           && std::none_of (authority.begin(), authority.end(),
+                            [] (unsigned char c) { return c <= 0x20 || c >= 0x7F || std::strchr ("/?#@\\", c) != nullptr; });
+}
+
 vela::ui::update::Fetcher pluginFetcher (const juce::var& settings)
 {
     const auto caFile = settings.getProperty (SharedUpdateClient::kServiceCaFileKey, {}).toString();
@@ -22,9 +40,11 @@ SharedUpdateClient::SharedUpdateClient (const juce::var& settings)
 vela::ui::update::GatehouseUpdateClient::Config SharedUpdateClient::pluginConfig (const juce::var& settings)
 {
     const auto* object = settings.getDynamicObject();
-    const auto baseUrl = object != nullptr && object->hasProperty (kServiceUrlKey)
-                             ? object->getProperty (kServiceUrlKey).toString().toStdString()
-                             : std::string (kUpdateServiceBaseUrl);
-    return { baseUrl, "vela-distortion", VELA_VERSION_STRING };
+    if (object == nullptr || ! object->hasProperty (kServiceUrlKey))
+        return { kUpdateServiceBaseUrl, "vela-distortion", VELA_VERSION_STRING };
+
+    // Anything but a plain service address switches the check off, as an empty one does.
+    const auto named = object->getProperty (kServiceUrlKey).toString().toStdString();
+    return { isServiceUrl (named) ? named : std::string(), "vela-distortion", VELA_VERSION_STRING };
 }
 } // namespace havocline

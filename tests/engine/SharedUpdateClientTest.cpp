@@ -19,7 +19,17 @@ TEST (SharedUpdateClient, IsConfiguredForThisPluginAndTheSettingsFileMayNameAnot
         { "[]", "https://updates.velatone.example" },
         { R"({"updateServiceCaFile": "/ca.pem"})", "https://updates.velatone.example" },
         { R"({"updateServiceUrl": "https://localhost:8443"})", "https://localhost:8443" },
+        { R"({"updateServiceUrl": "https://localhost:8443/"})", "https://localhost:8443/" },
         { R"({"updateServiceUrl": ""})", "" }, // switched off: the check fails at once
+        // Anything but a plain service address switches it off too.
+        { R"({"updateServiceUrl": "http://localhost:8443"})", "" },
+        { R"({"updateServiceUrl": "https://"})", "" },
+        { R"({"updateServiceUrl": "https://localhost:8443/api?x=1"})", "" },
+        { R"({"updateServiceUrl": "https://user@localhost"})", "" },
+        { R"({"updateServiceUrl": "https://localhost
+X-Injected: 1"})",
+          "" },
+        { R"({"updateServiceUrl": 42})", "" },
     };
     for (const auto& c : cases)
     {
