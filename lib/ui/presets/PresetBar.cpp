@@ -2,6 +2,7 @@
 
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
+#include "ui/Text.h"
 #include "ui/presets/BasePalette.h"
 #include "ui/presets/JuceFileSystem.h"
 
@@ -44,11 +45,6 @@ int baseEntryOf (int id)
         case PresetBar::secondaryTextColourId: return 8;
         default: return 0;
     }
-}
-
-juce::String textOf (const std::string& utf8)
-{
-    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
 }
 } // namespace
 

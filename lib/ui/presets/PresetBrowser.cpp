@@ -2,11 +2,10 @@
 
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
+#include "ui/Text.h"
 #include "ui/presets/BasePalette.h"
 #include "ui/presets/JuceFileSystem.h"
 #include "ui/presets/TagChips.h"
-
-#include <cmath>
 
 namespace vela::ui::presets
 {
@@ -48,19 +47,9 @@ int baseEntryOf (int id)
     }
 }
 
-juce::String textOf (const std::string& utf8)
-{
-    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
-}
-
 std::string utf8Of (const juce::String& text)
 {
     return text.toStdString();
-}
-
-int textWidth (const juce::Font& font, const juce::String& text)
-{
-    return static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
 }
 
 const juce::String& middleDot()

@@ -1,8 +1,8 @@
 #include "ui/Contrast.h"
+#include "ui/Text.h"
 #include "ui/presets/PresetBrowser.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vela::ui::presets
 {
@@ -15,16 +15,6 @@ constexpr int kLabelHeight = 16;
 constexpr int kInputHeight = 34;
 constexpr int kButtonRowHeight = 38;
 constexpr int kErrorSpace = 48;
-
-juce::String textOf (const std::string& utf8)
-{
-    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
-}
-
-int textWidth (const juce::Font& font, const juce::String& text)
-{
-    return static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
-}
 
 std::string lowered (std::string text)
 {

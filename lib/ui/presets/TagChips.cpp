@@ -1,8 +1,7 @@
 #include "ui/presets/TagChips.h"
 
 #include "ui/Contrast.h"
-
-#include <cmath>
+#include "ui/Text.h"
 
 namespace vela::ui::presets
 {
@@ -139,7 +138,7 @@ void colourRowChip (juce::TextButton& chip, std::optional<juce::Colour> tagColou
 
 int chipWidth (const juce::Font& font, const juce::String& text)
 {
-    return static_cast<int> (std::ceil (font.getStringWidthFloat (text))) + kChipTextPadding;
+    return textWidth (font, text) + kChipTextPadding;
 }
 
 int layoutRowChips (const std::vector<juce::TextButton*>& chips, int rowWidth, int rowHeight, const juce::Font& font)

@@ -2,10 +2,10 @@
 
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
+#include "ui/Text.h"
 #include "ui/presets/TagChips.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vela::ui::presets
 {
@@ -37,11 +37,6 @@ std::string trimmed (const std::string& text)
     while (end > start && isBlank (text[end - 1]))
         --end;
     return text.substr (start, end - start);
-}
-
-juce::String textOf (const std::string& utf8)
-{
-    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
 }
 } // namespace
 

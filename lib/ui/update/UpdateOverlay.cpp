@@ -2,9 +2,8 @@
 
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
+#include "ui/Text.h"
 #include "ui/presets/BasePalette.h"
-
-#include <cmath>
 
 namespace vela::ui::update
 {
@@ -43,11 +42,6 @@ int baseEntryOf (int id)
         case UpdateOverlay::outlineColourId: return 9;
         default: return 0;
     }
-}
-
-int textWidth (const juce::Font& font, const juce::String& text)
-{
-    return static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
 }
 
 juce::TextLayout notesLayout (const juce::String& text, const juce::Font& font, juce::Colour colour, float width)
