@@ -2,13 +2,13 @@
 // for 1-, 2- and 3+-letter queries, tag filters and tag counts; a cold scan of 10,000 preset
 // files; a warm rescan of 10,000 unchanged files, with the resident memory growth over rescans.
 
+#include "GeneratedPresets.h"
 #include "db/PresetLibrary.h"
 #include "ui/presets/JuceFileSystem.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,13 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kExtension = ".veladistortionpreset";
 
-constexpr std::array<const char*, 24> kWords { "Warm",   "Tape",   "Fuzz",   "Echo", "Crunch", "Lead",  "Bass",   "Pad",
-                                               "Dirty",  "Clean",  "Bright", "Dark", "Lo-Fi",  "Drive", "Crush",  "Fold",
-                                               "Saturn", "Velvet", "Amber",  "Iron", "Glass",  "Storm", "Hollow", "Tube" };
-constexpr std::array<const char*, 12> kTags { "Bass",  "Lead",  "Pad",   "Drums",   "Vocals",     "Guitar",
-                                              "Dirty", "Clean", "Lo-Fi", "Ambient", "Aggressive", "Subtle" };
-constexpr std::array<const char*, 8> kAuthors { "Velatone", "Ada", "Mika Tanaka", "Jonas", "Lee", "Ravi", "Noor", "" };
-
 // Everything the benchmarks generate lives here and is removed at exit (see ScratchCleanup).
 const fs::path kScratch = fs::temp_directory_path() / ("vela-bench-db-" + std::to_string (::getpid()));
 
@@ -45,14 +38,9 @@ PresetDocument generatedPreset (std::mt19937& random, int i)
 {
     PresetDocument document;
     auto& meta = document.meta;
-    meta.name = std::string (kWords[random() % kWords.size()]) + " " + kWords[random() % kWords.size()] + " "
-                + std::to_string (i);
-    meta.author = kAuthors[random() % kAuthors.size()];
+    vela::bench::fillGeneratedMeta (meta, random, i);
     meta.product = "vela-distortion";
     meta.pluginVersion = "2026.09.170";
-
-    for (unsigned t = 0, count = random() % 4; t < count; ++t)
-        meta.tags.emplace_back (kTags[random() % kTags.size()]);
 
     document.data.assign (1500, static_cast<unsigned char> (i));
     return document;

@@ -4,6 +4,7 @@
 // repainted list, a paint of the visible rows, and a step of the preset bar, which loads the
 // neighbour's state into the processor. No timer runs: housekeeping is called by hand and the
 // browser's clock is set by the benchmark.
+#include "GeneratedPresets.h"
 #include "PrivateHome.h"
 #include "editor/HavoclineEditor.h"
 #include "engine/Parameters.h"
@@ -22,13 +23,6 @@
 namespace
 {
 const vela::bench::PrivateHome privateHome; // before anything asks for the settings folder
-
-constexpr std::array<const char*, 24> kWords { "Warm",   "Tape",   "Fuzz",   "Echo", "Crunch", "Lead",  "Bass",   "Pad",
-                                               "Dirty",  "Clean",  "Bright", "Dark", "Lo-Fi",  "Drive", "Crush",  "Fold",
-                                               "Saturn", "Velvet", "Amber",  "Iron", "Glass",  "Storm", "Hollow", "Tube" };
-constexpr std::array<const char*, 12> kTags { "Bass",  "Lead",  "Pad",   "Drums",   "Vocals",     "Guitar",
-                                              "Dirty", "Clean", "Lo-Fi", "Ambient", "Aggressive", "Subtle" };
-constexpr std::array<const char*, 8> kAuthors { "Velatone", "Ada", "Mika Tanaka", "Jonas", "Lee", "Ravi", "Noor", "" };
 
 /** A folder of @p count preset files (about one in ten in the factory folder), each carrying a
     real state of the processor, indexed once into the process's shared library, which this
@@ -68,13 +62,9 @@ struct PresetCollection
         {
             vela::db::PresetDocument document;
             auto& meta = document.meta;
-            meta.name = std::string (kWords[random() % kWords.size()]) + " " + kWords[random() % kWords.size()] + " "
-                        + std::to_string (i);
-            meta.author = kAuthors[random() % kAuthors.size()];
+            vela::bench::fillGeneratedMeta (meta, random, i);
             meta.product = havocline::kPresetProduct;
             meta.pluginVersion = version;
-            for (unsigned t = 0, tags = random() % 4; t < tags; ++t)
-                meta.tags.emplace_back (kTags[random() % kTags.size()]);
             document.data = states[static_cast<std::size_t> (i) % states.size()];
 
             const auto bytes = vela::db::encodeVelaPreset (document);
