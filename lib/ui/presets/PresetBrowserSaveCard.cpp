@@ -1,3 +1,4 @@
+#include "db/PathText.h"
 #include "ui/Contrast.h"
 #include "ui/Text.h"
 #include "ui/presets/PresetBrowser.h"
@@ -15,27 +16,6 @@ constexpr int kLabelHeight = 16;
 constexpr int kInputHeight = 34;
 constexpr int kButtonRowHeight = 38;
 constexpr int kErrorSpace = 48;
-
-std::string lowered (std::string text)
-{
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char> (c + ('a' - 'A'));
-    return text;
-}
-
-/** The file name of @p path without folder and extension (a leading dot is no extension). */
-juce::String baseNameOf (const std::string& path)
-{
-    const auto slash = path.find_last_of ("/\\");
-    auto name = slash == std::string::npos ? path : path.substr (slash + 1);
-    const auto dot = name.find_last_of ('.');
-
-    if (dot != std::string::npos && dot != 0)
-        name.resize (dot);
-
-    return textOf (name);
-}
 } // namespace
 
 //==============================================================================
@@ -128,7 +108,8 @@ void PresetBrowser::SaveCard::open (Mode newMode, const vela::db::PresetMeta& me
     for (const auto& count : browser.library.tagCounts (everything))
         known.push_back (count.tag);
     std::stable_sort (known.begin(), known.end(),
-                      [] (const std::string& a, const std::string& b) { return lowered (a) < lowered (b); });
+                      [] (const std::string& a, const std::string& b)
+                      { return vela::db::asciiLower (a) < vela::db::asciiLower (b); });
     tagEditor.setKnownTags (std::move (known));
     tagEditor.updateSuggestions();
 
@@ -307,7 +288,7 @@ void PresetBrowser::SaveCard::paint (juce::Graphics& g)
     g.setFont (browser.font (13.0f, true));
     g.drawText (mode == Mode::Edit ? "EDIT PRESET" : "SAVE PRESET", titleArea, juce::Justification::centredLeft, false);
     if (mode == Mode::Edit)
-        g.drawText (baseNameOf (editPath).toUpperCase(), titleArea, juce::Justification::centredRight, false);
+        g.drawText (textOf (vela::db::fileStemOf (editPath)).toUpperCase(), titleArea, juce::Justification::centredRight, false);
 
     g.setColour (secondary);
     g.setFont (browser.font (12.0f, true));

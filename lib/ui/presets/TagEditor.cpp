@@ -1,5 +1,6 @@
 #include "ui/presets/TagEditor.h"
 
+#include "db/PathText.h"
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
 #include "ui/Text.h"
@@ -19,14 +20,6 @@ constexpr int kGap = 6;
 constexpr int kMinInputWidth = 179;
 constexpr juce::uint8 kHighlightAlpha = 0x59;
 constexpr juce::uint8 kChipOutlineAlpha = 0x59;
-
-std::string lowered (std::string text)
-{
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char> (c + ('a' - 'A'));
-    return text;
-}
 
 std::string trimmed (const std::string& text)
 {
@@ -305,7 +298,7 @@ void TagEditor::acceptSuggestion (int index)
 void TagEditor::updateSuggestions()
 {
     suggestions.clear();
-    const auto query = lowered (trimmed (textInput.getText().toStdString()));
+    const auto query = vela::db::asciiLower (trimmed (textInput.getText().toStdString()));
 
     if (! query.empty())
     {
@@ -313,11 +306,11 @@ void TagEditor::updateSuggestions()
 
         for (const auto& known : knownTags)
         {
-            const auto lower = lowered (known);
+            const auto lower = vela::db::asciiLower (known);
             bool taken = false;
 
             for (const auto& tag : tagList)
-                taken = taken || lowered (tag) == lower;
+                taken = taken || vela::db::asciiLower (tag) == lower;
 
             if (taken)
                 continue;
@@ -339,7 +332,7 @@ void TagEditor::updateSuggestions()
     highlighted = -1;
 
     for (std::size_t i = 0; i < suggestions.size(); ++i)
-        if (lowered (suggestions[i]) == query)
+        if (vela::db::asciiLower (suggestions[i]) == query)
         {
             highlighted = static_cast<int> (i);
             break;
