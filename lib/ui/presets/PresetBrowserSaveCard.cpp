@@ -153,6 +153,14 @@ void PresetBrowser::SaveCard::nameEdited()
     repaint();
 }
 
+juce::String PresetBrowser::SaveCard::shownError() const
+{
+    if (! overwriteArmed)
+        return errorText;
+
+    return errorText + juce::String::fromUTF8 ("  \xe2\x80\x94  press OVERWRITE to replace it\n") + replacedText;
+}
+
 juce::String PresetBrowser::SaveCard::hintText() const
 {
     return juce::String ("SHIFT + ENTER to ") + (mode == Mode::Edit ? "update" : "save")
@@ -310,9 +318,8 @@ void PresetBrowser::SaveCard::paint (juce::Graphics& g)
     {
         g.setFont (browser.font (13.0f, false));
         g.setColour (overwriteArmed ? secondary : browser.col (errorTextColourId));
-        const auto text = overwriteArmed ? errorText + juce::String::fromUTF8 ("  \xe2\x80\x94  press OVERWRITE to replace it")
-                                         : errorText;
-        g.drawFittedText (text, juce::Rectangle<int> (buttonRow.getX(), buttonRow.getY() - 44, buttonRow.getWidth(), 36),
+        g.drawFittedText (shownError(),
+                          juce::Rectangle<int> (buttonRow.getX(), buttonRow.getY() - 44, buttonRow.getWidth(), 36),
                           juce::Justification::centredLeft, 2, 1.0f);
     }
 }
@@ -399,6 +406,9 @@ void PresetBrowser::commitSave()
         saveForm.errorText = textOf (result.error);
         saveForm.overwriteArmed = result.nameTaken;
         saveForm.armedName = result.nameTaken ? name : std::string();
+        saveForm.replacedText = result.nameTaken ? "replaces \"" + textOf (result.takenName) + "\" ("
+                                                       + textOf (std::string (vela::db::fileNameOf (result.path))) + ")"
+                                                 : juce::String();
         saveForm.setPrimaryText();
         saveForm.resized();
         saveForm.repaint();
