@@ -442,9 +442,7 @@ TEST_F (HavoclineEditorTest, ARenameOfTheLoadedPresetReachesTheBarTheHostAndAReo
 {
     auto editor = openEditor();
     const auto row = savePreset (*processor, "Warm Tape");
-    editor->togglePresetPanel();
-    ASSERT_NE (editor->getPresetBrowser(), nullptr);
-    editor->getPresetBrowser()->onPresetLoaded (row);
+    editor->getPresetBar().onPresetLoaded (row); // as after a step of the bar
 
     // Renamed, as the browser's EDIT does: the file moves.
     const vela::db::PresetMeta meta { "vela-distortion", "2026.09.170", "Hot Tape", "Tester", "", { "Bass" } };

@@ -228,17 +228,18 @@ TEST_F (FactoryPresetsTest, RefusesAFolderHoldingPresetsItDidNotWrite)
     struct Case
     {
         const char* what;
-        const char* userFile;    // a user's preset in the output folder
-        const char* userName;    // and the name and author inside it
+        const char* userFile; // a user's preset in the output folder
+        const char* userName; // and the name and author inside it
         const char* userAuthor;
-        bool writtenBefore;      // the writer filled the folder before
-        bool fromInside;         // run from inside the folder, as "."
-        const char* named;       // the file the message names
+        bool writtenBefore; // the writer filled the folder before
+        bool fromInside;    // run from inside the folder, as "."
+        const char* named;  // the file the message names
     };
     const Case cases[] = {
         { "the user preset folder", "Mine.veladistortionpreset", "Mine", "Ann", false, false, "Mine.veladistortionpreset" },
         { "the same, given as \".\"", "Mine.veladistortionpreset", "Mine", "Ann", false, true, "Mine.veladistortionpreset" },
-        { "a user preset named like an entry", "Good.veladistortionpreset", "Good", "", false, false, "Good.veladistortionpreset" },
+        { "a user preset named like an entry", "Good.veladistortionpreset", "Good", "", false, false,
+          "Good.veladistortionpreset" },
         { "a preset added to a folder it wrote", "Good (2).veladistortionpreset", "Good", "Velatone", true, false,
           "Good (2).veladistortionpreset" },
     };
@@ -247,24 +248,22 @@ TEST_F (FactoryPresetsTest, RefusesAFolderHoldingPresetsItDidNotWrite)
         const auto output = folder.getChildFile ("presets");
         ASSERT_TRUE (output.getChildFile ("Factory").createDirectory());
         if (c.writtenBefore)
-            ASSERT_EQ (vela::tooltest::runTool (VELA_FACTORY_PRESETS_EXECUTABLE,
-                                                { table.getFullPathName(), output.getFullPathName() })
-                           .exitCode,
-                       0);
+            ASSERT_EQ (
+                vela::tooltest::runTool (VELA_FACTORY_PRESETS_EXECUTABLE, { table.getFullPathName(), output.getFullPathName() })
+                    .exitCode,
+                0);
         ASSERT_TRUE (output.getChildFile (c.userFile).replaceWithText (userPreset (c.userName, c.userAuthor)));
         const auto before = snapshot (output);
 
-        const auto result =
-            c.fromInside ? vela::tooltest::runTool ("/bin/sh", { "-c", "cd \"$1\" && exec \"$2\" \"$3\" .", "sh",
-                                                                 output.getFullPathName(), VELA_FACTORY_PRESETS_EXECUTABLE,
-                                                                 table.getFullPathName() })
-                         : vela::tooltest::runTool (VELA_FACTORY_PRESETS_EXECUTABLE,
-                                                    { table.getFullPathName(), output.getFullPathName() });
+        const auto result = c.fromInside ? vela::tooltest::runTool (
+                                "/bin/sh", { "-c", "cd \"$1\" && exec \"$2\" \"$3\" .", "sh", output.getFullPathName(),
+                                             VELA_FACTORY_PRESETS_EXECUTABLE, table.getFullPathName() })
+                                         : vela::tooltest::runTool (VELA_FACTORY_PRESETS_EXECUTABLE,
+                                                                    { table.getFullPathName(), output.getFullPathName() });
 
         EXPECT_EQ (result.exitCode, 1) << c.what << ": " << result.output;
         EXPECT_TRUE (result.output.contains ("vela-factory-presets: refusing '" + output.getFullPathName()
-                                               + "': it holds presets that vela-factory-presets did not write ("
-                                               + c.named + ")"))
+                                             + "': it holds presets that vela-factory-presets did not write (" + c.named + ")"))
             << c.what << ": " << result.output;
         EXPECT_EQ (snapshot (output), before) << c.what << ": nothing written or deleted";
         ASSERT_TRUE (output.deleteRecursively());

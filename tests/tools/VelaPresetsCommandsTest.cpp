@@ -46,8 +46,13 @@ TEST (VelaPresetsRename, ACaseOnlyRenameOnAVolumeThatIgnoresCaseKeepsThePreset)
 {
     TempDir dir;
     vela::ui::presets::test::CaseFoldingFileSystem files;
-    PresetLibrary library ({ "vela-distortion", "2026.09.170", dir.path ("vela.db"), dir.path ("presets"),
-                             dir.path ("presets/Factory"), {}, { kExtension } },
+    PresetLibrary library ({ "vela-distortion",
+                             "2026.09.170",
+                             dir.path ("vela.db"),
+                             dir.path ("presets"),
+                             dir.path ("presets/Factory"),
+                             {},
+                             { kExtension } },
                            files);
     const auto path = dir.path ("presets/bass") + kExtension;
     ASSERT_TRUE (files.writeFileAtomic (path, asBytes (presetText ("bass"))));

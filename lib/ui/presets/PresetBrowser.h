@@ -162,7 +162,7 @@ public:
         void layoutSideBySide (int innerHeight, int top, int innerWidth);
 
         bool overwriteArmed = false;
-        std::string armedName;       // the name whose clash armed the overwrite
+        std::string armedName;     // the name whose clash armed the overwrite
         juce::String replacedText; // what the armed overwrite replaces: name and file name
         juce::Rectangle<int> buttonRow;
         PresetBrowser& browser;

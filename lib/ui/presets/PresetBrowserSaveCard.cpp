@@ -318,8 +318,7 @@ void PresetBrowser::SaveCard::paint (juce::Graphics& g)
     {
         g.setFont (browser.font (13.0f, false));
         g.setColour (overwriteArmed ? secondary : browser.col (errorTextColourId));
-        g.drawFittedText (shownError(),
-                          juce::Rectangle<int> (buttonRow.getX(), buttonRow.getY() - 44, buttonRow.getWidth(), 36),
+        g.drawFittedText (shownError(), juce::Rectangle<int> (buttonRow.getX(), buttonRow.getY() - 44, buttonRow.getWidth(), 36),
                           juce::Justification::centredLeft, 2, 1.0f);
     }
 }

@@ -201,8 +201,9 @@ TEST_F (SaveCardTest, ARenameThatClashesSaysWhichPresetAndFileItWouldReplace)
     clickButton (card.primaryButton);
 
     ASSERT_TRUE (card.isOverwriteArmed());
-    EXPECT_EQ (card.shownError(), juce::String::fromUTF8 ("a preset named \"Lead\" already exists  \xe2\x80\x94  press OVERWRITE "
-                                                          "to replace it\nreplaces \"Classic Lead\" (Lead.veladistortionpreset)"));
+    EXPECT_EQ (card.shownError(),
+               juce::String::fromUTF8 ("a preset named \"Lead\" already exists  \xe2\x80\x94  press OVERWRITE "
+                                       "to replace it\nreplaces \"Classic Lead\" (Lead.veladistortionpreset)"));
 
     clickButton (card.primaryButton);
     EXPECT_EQ (b.statusMessage(), "Updated Lead");
