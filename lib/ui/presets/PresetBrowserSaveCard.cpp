@@ -318,8 +318,18 @@ void PresetBrowser::SaveCard::paint (juce::Graphics& g)
     {
         g.setFont (browser.font (13.0f, false));
         g.setColour (overwriteArmed ? secondary : browser.col (errorTextColourId));
-        g.drawFittedText (shownError(), juce::Rectangle<int> (buttonRow.getX(), buttonRow.getY() - 44, buttonRow.getWidth(), 36),
-                          juce::Justification::centredLeft, 2, 1.0f);
+        juce::Rectangle<int> area (buttonRow.getX(), buttonRow.getY() - 44, buttonRow.getWidth(), 36);
+        const auto lines = juce::StringArray::fromLines (shownError());
+
+        // A failure may take both lines; a clash keeps to the first and says what it replaces on
+        // the second, each line cut short with an ellipsis rather than spilling over.
+        if (lines.size() == 1)
+            g.drawFittedText (lines[0], area, juce::Justification::centredLeft, 2, 1.0f);
+        else
+        {
+            g.drawFittedText (lines[0], area.removeFromTop (area.getHeight() / 2), juce::Justification::centredLeft, 1, 1.0f);
+            g.drawFittedText (lines[1], area, juce::Justification::centredLeft, 1, 1.0f);
+        }
     }
 }
 
