@@ -93,7 +93,8 @@ bool startDetached (const juce::StringArray& arguments)
     const pid_t child = ::fork();
     if (child == 0)
     {
-        const pid_t grandchild = ::fork();
+        // _Fork, unlike fork, runs no fork handlers and is async-signal-safe.
+        const pid_t grandchild = ::_Fork();
         if (grandchild != 0)
         {
             if (grandchild < 0)
@@ -123,9 +124,10 @@ bool startDetached (const juce::StringArray& arguments)
         started = got == 0;
 
         int ignored = 0;
-        while (::waitpid (child, &ignored, 0) < 0 && errno == EINTR)
-        {
-        }
+        pid_t reaped = 0;
+        do
+            reaped = ::waitpid (child, &ignored, 0);
+        while (reaped < 0 && errno == EINTR);
     }
     ::close (status[0]);
     return started;

@@ -15,8 +15,9 @@
 /** The overlay the gear button opens over the whole editor: a card on a dimmed backdrop with
     the built-in themes, a colour picker for each of the nine theme colours, RESET DEFAULTS, and
     the update status with SUPPORT, CHECK FOR UPDATES and DOWNLOAD. Without an update service
-    the status says that checks are off and CHECK FOR UPDATES is disabled. The panel edits its own copy
-    of the theme and reports every change; it is drawn by the editor's HavoclineLookAndFeel.
+    the status says that checks are off and CHECK FOR UPDATES is disabled. The panel edits its
+    own copy of the theme and reports every change; it is drawn by the editor's
+    HavoclineLookAndFeel.
 
     Callbacks that end the panel (onClose, onShowUpdate) are always called asynchronously, after
     the handler that asked for them has returned, so the owner may destroy the panel inside them.

@@ -40,7 +40,7 @@ SharedUpdateClient::SharedUpdateClient (const juce::var& settings)
 {}
 
 vela::ui::update::GatehouseUpdateClient::Config SharedUpdateClient::pluginConfig (const juce::var& settings,
-                                                                                   const std::string& builtInUrl)
+                                                                                  const std::string& builtInUrl)
 {
     const auto* object = settings.getDynamicObject();
     const auto named = object != nullptr && object->hasProperty (kServiceUrlKey)

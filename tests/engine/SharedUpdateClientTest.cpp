@@ -53,11 +53,11 @@ TEST (SharedUpdateClient, ABuildWithoutAServiceIsOffAndNeverAsks)
 
     // No key: the build's service, none. The client is off before and after being asked.
     vela::ui::update::GatehouseUpdateClient client (havocline::SharedUpdateClient::pluginConfig (juce::JSON::parse ("{}")),
-                                                     [] (const std::string&, const std::function<bool()>&)
-                                                     {
-                                                         ADD_FAILURE() << "a request was made";
-                                                         return vela::ui::update::FetchResult {};
-                                                     });
+                                                    [] (const std::string&, const std::function<bool()>&)
+                                                    {
+                                                        ADD_FAILURE() << "a request was made";
+                                                        return vela::ui::update::FetchResult {};
+                                                    });
     EXPECT_EQ (client.snapshot().state, vela::ui::update::CheckState::Off);
     client.checkOnce();
     client.recheck();

@@ -84,8 +84,8 @@ UpdateOverlay::NotesBody::NotesBody()
     setInterceptsMouseClicks (false, false);
 }
 
-void UpdateOverlay::NotesBody::layOut (const juce::String& newText, const juce::Font& newFont, juce::Colour newColour,
-                                       int width, int minHeight)
+void UpdateOverlay::NotesBody::layOut (const juce::String& newText, const juce::Font& newFont, juce::Colour newColour, int width,
+                                       int minHeight)
 {
     if (width != layoutWidth || newColour != colour || newFont != font || newText != text)
     {

@@ -136,8 +136,9 @@ public:
     {
         folder.createDirectory();
         const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$$\" \"$@\" > \"" + record.getFullPathName() + ".tmp\"\nmv \""
-                                + record.getFullPathName() + ".tmp\" \"" + record.getFullPathName() + "\"\n",
+        const auto target = record.getFullPathName(), temporary = target + ".tmp";
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$$\" \"$@\" > " + temporary.quoted() + "\nmv " + temporary.quoted()
+                                    + " " + target.quoted() + "\n",
                                 false, false, "\n");
         script.setExecutePermission (true);
         ::setenv ("PATH", (folder.getFullPathName() + ":" + savedPath).toRawUTF8(), 1);
