@@ -1,10 +1,10 @@
 #include "db/PresetLibrary.h"
 
 #include "db/PathText.h"
+#include "files/KeptAside.h"
 
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -51,7 +51,7 @@ constexpr std::string_view kDefaultExtension = ".velapreset";
 // The name of a preset whose name leaves nothing for a file name.
 constexpr std::string_view kUntitledName = "Untitled";
 constexpr auto kPollInterval = std::chrono::milliseconds (500);
-// Numbered names ("Name (2)", "....corrupt-<time>-2") start at this number.
+// Numbered names ("Name (2)") start at this number.
 constexpr int kFirstNumberedName = 2;
 constexpr int kMaxUniqueNameNumber = 99999;
 // While opening, another process's lock on the index is waited for this long; once open,
@@ -274,17 +274,7 @@ std::string PresetLibrary::moveIndexAside (std::string& error)
 {
     namespace fs = std::filesystem;
     const auto& path = configuration.databasePath;
-    const auto now = std::time (nullptr);
-    std::tm utc {};
-    ::gmtime_r (&now, &utc);
-    char stamp[32] = {};
-    std::strftime (stamp, sizeof (stamp), "%Y%m%dT%H%M%SZ", &utc);
-
-    std::error_code ignored;
-    auto target = path + ".corrupt-" + stamp;
-
-    for (int number = kFirstNumberedName; fs::exists (target, ignored) || fs::exists (target + "-wal", ignored); ++number)
-        target = path + ".corrupt-" + stamp + "-" + std::to_string (number);
+    const auto target = vela::files::asideName (path, "corrupt", { "-wal" });
 
     std::error_code failed;
     fs::rename (path, target, failed);
@@ -298,6 +288,8 @@ std::string PresetLibrary::moveIndexAside (std::string& error)
     }
 
     // A write-ahead log left beside the new index would be read into it: the companions go too.
+    std::error_code ignored;
+
     for (const char* companion : { "-wal", "-shm" })
         if (fs::exists (path + companion, ignored))
         {

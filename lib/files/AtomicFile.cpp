@@ -1,5 +1,7 @@
 #include "files/AtomicFile.h"
 
+#include "files/Links.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,16 +16,6 @@ namespace vela::files
 
 namespace
 {
-std::string parentFolderOf (const std::string& path)
-{
-    const auto slash = path.rfind ('/');
-
-    if (slash == std::string::npos)
-        return ".";
-
-    return slash == 0 ? std::string ("/") : path.substr (0, slash);
-}
-
 std::string temporaryPathIn (const std::string& folder)
 {
     static std::atomic<unsigned long> counter { 0 };
@@ -58,12 +50,32 @@ std::string describeErrno (int errorNumber)
 
 AtomicFileWriter::AtomicFileWriter (std::string targetPath)
     : target (std::move (targetPath)),
-      folder (parentFolderOf (target)),
+      destination (followLinks (target)),
+      folder (parentFolderOf (destination.path)),
       temporary (temporaryPathIn (folder))
 {
+    if (destination.errorNumber != 0)
+    {
+        fail ("write", destination.errorNumber);
+        return;
+    }
+
     fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
     if (fd < 0)
+    {
+        fail ("write", errno);
+        return;
+    }
+
+    // The new file takes the mode of the one it replaces before it holds a byte, so that a
+    // private file is never readable by others, not even as its temporary copy. A volume
+    // without Unix modes (vfat, exFAT) may refuse; its files all have the volume's mode anyway.
+    struct stat existing
+    {};
+
+    if (::stat (destination.path.c_str(), &existing) == 0 && S_ISREG (existing.st_mode)
+        && ::fchmod (fd, existing.st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP)
         fail ("write", errno);
 }
 
@@ -134,7 +146,7 @@ FileResult AtomicFileWriter::commit()
             fail ("write", closeError);
     }
 
-    if (firstError.empty() && ::rename (temporary.c_str(), target.c_str()) != 0)
+    if (firstError.empty() && ::rename (temporary.c_str(), destination.path.c_str()) != 0)
         fail ("replace", errno);
 
     if (! firstError.empty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/Links.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,9 +24,11 @@ struct FileResult
     in the same folder (".vela-<pid>-<n>.tmp", whatever the target's name, so a long target name
     cannot make it pass the system's limit and no folder scan takes it for a preset); every write
     is checked until each byte is accounted for. commit() syncs the temporary file, renames it over
-    the target and syncs the folder. Without a successful commit the temporary file is removed and
-    the old file stays as it was. Errors name the target and the system's reason, for example
-    "could not write /a/b.json: no space left on device". The folder must exist.
+    the target and syncs the folder. A target reached through symbolic links is the file where
+    they lead: that file is replaced, in its own folder, and the links stay as they are. The new
+    file has the mode of the file it replaces. Without a successful commit the temporary file is
+    removed and the old file stays as it was. Errors name the target and the system's reason, for
+    example "could not write /a/b.json: no space left on device". The folder must exist.
     One writer belongs to one thread at a time; not for the audio thread. */
 class AtomicFileWriter
 {
@@ -58,6 +62,7 @@ private:
     void fail (const char* what, int errorNumber);
 
     const std::string target;
+    const LinkTarget destination;
     const std::string folder;
     const std::string temporary;
     int fd = -1;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +24,20 @@ std::string contentOf (const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+mode_t modeOf (const std::string& path)
+{
+    struct stat info
+    {};
+    return ::stat (path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool isLink (const std::string& path)
+{
+    struct stat info
+    {};
+    return ::lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode);
 }
 
 std::size_t entriesIn (const std::string& folder)
@@ -80,4 +97,68 @@ TEST (AtomicFile, NamesTheTemporaryFileIndependentlyOfTheTarget)
 
     const auto missing = dir.path ("no/such/folder/file");
     EXPECT_EQ (writeFileAtomically (missing, "x").error, "could not write " + missing + ": no such file or directory");
+}
+
+// A file kept private or shared on purpose keeps its mode when it is replaced; a new file gets
+// the usual one.
+TEST (AtomicFile, KeepsTheModeOfTheFileItReplaces)
+{
+    TempDir dir;
+
+    for (const mode_t mode : { mode_t { 0600 }, mode_t { 0660 }, mode_t { 0444 } })
+    {
+        SCOPED_TRACE (mode);
+        const auto path = dir.path ("settings.json");
+        ASSERT_TRUE (writeFileAtomically (path, "old"));
+        ASSERT_EQ (::chmod (path.c_str(), mode), 0);
+
+        ASSERT_TRUE (writeFileAtomically (path, "new"));
+        EXPECT_EQ (contentOf (path), "new");
+        EXPECT_EQ (modeOf (path), mode);
+        ASSERT_EQ (::unlink (path.c_str()), 0);
+    }
+
+    const auto fresh = dir.path ("fresh.json");
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    ASSERT_TRUE (writeFileAtomically (fresh, "x"));
+    EXPECT_EQ (modeOf (fresh), 0666 & ~mask);
+}
+
+// A settings file linked in from elsewhere (a dotfiles folder, a synced drive) stays linked: the
+// write goes to where the links lead, relative or absolute, through a chain of them, or to a
+// target that does not exist yet; the links themselves are left as they are.
+TEST (AtomicFile, WritesThroughSymbolicLinksToTheirTarget)
+{
+    TempDir dir;
+    ASSERT_TRUE (std::filesystem::create_directories (dir.path ("config")));
+    ASSERT_TRUE (std::filesystem::create_directories (dir.path ("dotfiles/vela")));
+    const auto target = dir.path ("dotfiles/vela/settings.json");
+    ASSERT_TRUE (writeFileAtomically (target, "old"));
+    ASSERT_EQ (::chmod (target.c_str(), 0600), 0);
+
+    // config/settings.json -> ../dotfiles/current.json -> <absolute target>
+    ASSERT_EQ (::symlink (target.c_str(), dir.path ("dotfiles/current.json").c_str()), 0);
+    ASSERT_EQ (::symlink ("../dotfiles/current.json", dir.path ("config/settings.json").c_str()), 0);
+
+    ASSERT_TRUE (writeFileAtomically (dir.path ("config/settings.json"), "new"));
+    EXPECT_TRUE (isLink (dir.path ("config/settings.json")));
+    EXPECT_TRUE (isLink (dir.path ("dotfiles/current.json")));
+    EXPECT_EQ (contentOf (target), "new");
+    EXPECT_EQ (modeOf (target), 0600u);
+    EXPECT_EQ (entriesIn (dir.path ("config")), 1u);
+    EXPECT_EQ (entriesIn (dir.path ("dotfiles/vela")), 1u);
+
+    // A link whose target is still missing: the target is created.
+    ASSERT_EQ (::symlink ("dotfiles/vela/new.json", dir.path ("pending.json").c_str()), 0);
+    ASSERT_TRUE (writeFileAtomically (dir.path ("pending.json"), "first"));
+    EXPECT_TRUE (isLink (dir.path ("pending.json")));
+    EXPECT_EQ (contentOf (dir.path ("dotfiles/vela/new.json")), "first");
+
+    // Links that lead round in a circle are refused, as opening them would be.
+    ASSERT_EQ (::symlink ("b", dir.path ("a").c_str()), 0);
+    ASSERT_EQ (::symlink ("a", dir.path ("b").c_str()), 0);
+    EXPECT_EQ (writeFileAtomically (dir.path ("a"), "x").error,
+               "could not write " + dir.path ("a") + ": too many levels of symbolic links");
+    EXPECT_TRUE (isLink (dir.path ("a")));
 }

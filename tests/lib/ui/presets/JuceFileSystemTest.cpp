@@ -108,6 +108,29 @@ TEST (JuceFileSystem, WritesReplaceTheWholeFileOrNothing)
     EXPECT_FALSE (files.readFile (dir.path ("new")).has_value());
 }
 
+// A preset saved over an existing one keeps that file's mode: one its owner made private stays
+// private, one shared with a group stays shared.
+TEST (JuceFileSystem, OverwritingAPresetKeepsItsMode)
+{
+    TempDir dir;
+    JuceFileSystem files;
+    const auto path = dir.path ("Lead.veladistortionpreset");
+
+    for (const mode_t mode : { mode_t { 0600 }, mode_t { 0660 } })
+    {
+        SCOPED_TRACE (mode);
+        writeText (path, "old");
+        ASSERT_EQ (::chmod (path.c_str(), mode), 0);
+
+        ASSERT_TRUE (files.writeFileAtomic (path, asBytes ("new")));
+        struct stat info
+        {};
+        ASSERT_EQ (::stat (path.c_str(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, mode);
+        EXPECT_EQ (readText (files, path), "new");
+    }
+}
+
 TEST (JuceFileSystem, ReadsOnlyRegularFilesOfPresetSize)
 {
     TempDir dir;
