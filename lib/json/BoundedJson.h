@@ -104,44 +104,104 @@ private:
 /** Containers (arrays and objects alike) nested deeper than this are a syntax error. */
 inline constexpr std::size_t kMaxNesting = picojson::DEFAULT_MAX_DEPTHS;
 
-/** Parses @p text into @p out like picojson::parse, but never throws and never recurses deeper
-    than kMaxNesting. Returns picojson's syntax-error text, or an empty string on success. */
-inline std::string parseBounded (picojson::value& out, std::string_view text)
+namespace detail
 {
-    std::string syntaxError;
-    detail::BoundedParseContext context (&out, kMaxNesting);
-    picojson::_parse (context, text.data(), text.data() + text.size(), &syntaxError);
-    return syntaxError;
+inline bool isJsonWhiteSpace (int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-/** True when no array or object in @p text (strings skipped) is nested deeper than @p limit.
-    A cheap guard for parsers that recurse without a limit of their own. */
-inline bool nestingWithin (std::string_view text, std::size_t limit)
+inline std::string parseBounded (picojson::value& out, std::string_view text, bool wholeText)
 {
-    std::size_t depth = 0;
-    bool inString = false, escaped = false;
+    BoundedParseContext context (&out, kMaxNesting);
+    picojson::input<const char*> in (text.data(), text.data() + text.size());
+    bool parsed = picojson::_parse (context, in);
 
-    for (const char c : text)
+    if (parsed && wholeText)
     {
-        if (inString)
+        in.skip_ws();
+        parsed = in.getc() == -1;
+        in.ungetc();
+    }
+
+    if (parsed)
+        return {};
+
+    // As picojson words it: the line, then the rest of it from where reading stopped.
+    std::string error = "syntax error at line " + std::to_string (in.line()) + " near: ";
+
+    for (int c = in.getc(); c != -1 && c != '\n'; c = in.getc())
+        if (c >= ' ')
+            error.push_back (static_cast<char> (c));
+
+    return error;
+}
+} // namespace detail
+
+/** Parses @p text into @p out like picojson::parse, but never throws and never recurses deeper
+    than kMaxNesting. Returns picojson's syntax-error text, or an empty string on success. What
+    follows the first value is not looked at. */
+inline std::string parseBounded (picojson::value& out, std::string_view text)
+{
+    return detail::parseBounded (out, text, false);
+}
+
+/** parseBounded() of a text that is one JSON value and nothing else: anything but JSON white
+    space after the value is a syntax error there. */
+inline std::string parseWhole (picojson::value& out, std::string_view text)
+{
+    return detail::parseBounded (out, text, true);
+}
+
+/** A cheap check for JUCE's JSON parser, which recurses without a limit of its own and reads
+    the first object or array of a text, ignoring whatever follows it: true when @p text (after
+    JSON white space) starts with an object or array that closes, nests containers no deeper
+    than @p limit and is followed by nothing but JSON white space. Strings in double or single
+    quotes (JUCE reads both) are skipped; what else the container holds is left to the parser. */
+inline bool holdsOneContainer (std::string_view text, std::size_t limit)
+{
+    std::size_t at = 0;
+
+    while (at < text.size() && detail::isJsonWhiteSpace (text[at]))
+        ++at;
+
+    if (at == text.size() || (text[at] != '{' && text[at] != '['))
+        return false;
+
+    std::size_t depth = 0;
+    char quote = 0;
+    bool escaped = false;
+
+    for (; at < text.size(); ++at)
+    {
+        const char c = text[at];
+
+        if (quote != 0)
         {
             if (escaped)
                 escaped = false;
             else if (c == '\\')
                 escaped = true;
-            else if (c == '"')
-                inString = false;
+            else if (c == quote)
+                quote = 0;
         }
-        else if (c == '"')
-            inString = true;
+        else if (c == '"' || c == '\'')
+            quote = c;
         else if (c == '[' || c == '{')
         {
             if (++depth > limit)
                 return false;
         }
-        else if ((c == ']' || c == '}') && depth > 0)
-            --depth;
+        else if ((c == ']' || c == '}') && --depth == 0)
+            break;
     }
+
+    if (at == text.size())
+        return false; // never closed
+
+    for (++at; at < text.size(); ++at)
+        if (! detail::isJsonWhiteSpace (text[at]))
+            return false;
 
     return true;
 }

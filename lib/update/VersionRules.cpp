@@ -61,7 +61,7 @@ std::vector<VersionInfo> decodeResponse (const std::string& body, const std::str
         return {};
 
     picojson::value root;
-    const auto parseError = json::parseBounded (root, body);
+    const auto parseError = json::parseWhole (root, body);
     if (! parseError.empty() || ! root.is<picojson::object>())
         return {};
     const auto& members = root.get<picojson::object>();

@@ -17,8 +17,8 @@ namespace vela::ui::update
 std::int64_t parseVersionNumber (const std::string& version);
 
 /** The versions of an update-service answer that are newer than currentVersion, highest
-    first. A malformed answer, "success" other than true, or an invalid currentVersion
-    gives an empty list. */
+    first. A malformed answer (text after the JSON value included), "success" other than true,
+    or an invalid currentVersion gives an empty list. */
 std::vector<VersionInfo> decodeResponse (const std::string& body, const std::string& currentVersion);
 
 namespace detail

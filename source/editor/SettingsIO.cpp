@@ -1,6 +1,8 @@
 #include "editor/SettingsIO.h"
 
 #include "files/AtomicFile.h"
+#include "files/FileLock.h"
+#include "files/KeptAside.h"
 #include "files/RegularFile.h"
 #include "json/BoundedJson.h"
 
@@ -14,6 +16,30 @@ constexpr const char* kProductFolder = "vela-distortion";
 constexpr const char* kLegacyProductFolder = "Havocline";
 constexpr const char* kSettingsFileName = "settings.json";
 constexpr std::size_t kMaxSettingsFileBytes = 1 << 20;
+// Beside the settings file: taken by every read-modify-write of it.
+constexpr const char* kLockSuffix = ".lock";
+// How long a write waits for another process's write to finish; one takes milliseconds.
+constexpr auto kLockWait = std::chrono::seconds (5);
+// What a file that holds no settings is kept aside as: "settings.json.unreadable-<UTC time>".
+constexpr const char* kAsideReason = "unreadable";
+
+std::string pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
+// The settings object stored in @p file: an empty one when there is no file, a void var when
+// there is one that does not hold settings.
+juce::var readStored (const juce::File& file)
+{
+    const auto content = vela::files::readRegularFile (pathOf (file), kMaxSettingsFileBytes);
+
+    if (! content.bytes)
+        return file.exists() ? juce::var() : juce::var (new juce::DynamicObject());
+
+    const std::string_view text (reinterpret_cast<const char*> (content.bytes->data()), content.bytes->size());
+    return SettingsIO::parseSettingsText (text);
+}
 
 void migrateLegacyFolder (const juce::File& legacy, const juce::File& product)
 {
@@ -61,22 +87,20 @@ bool SettingsIO::writeKeys (const juce::NamedValueSet& values)
 
 juce::var SettingsIO::readRootFrom (const juce::File& file)
 {
-    const auto content = vela::files::readRegularFile (file.getFullPathName().toStdString(), kMaxSettingsFileBytes);
-    std::string_view text;
+    auto root = readStored (file);
+    return root.isObject() ? root : juce::var (new juce::DynamicObject());
+}
 
-    if (content.bytes)
-        text = std::string_view (reinterpret_cast<const char*> (content.bytes->data()), content.bytes->size());
-
+juce::var SettingsIO::parseSettingsText (std::string_view text)
+{
     if (text.rfind ("\xEF\xBB\xBF", 0) == 0)
         text.remove_prefix (3);
 
-    // JUCE's parser recurses once per nesting level with no limit of its own.
-    if (! text.empty() && vela::json::nestingWithin (text, vela::json::kMaxNesting))
-        if (auto parsed = juce::JSON::parse (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
-            parsed.getDynamicObject() != nullptr)
-            return parsed; // JUCE counts arrays as objects too, hence the explicit check
+    if (! vela::json::holdsOneContainer (text, vela::json::kMaxNesting))
+        return {};
 
-    return juce::var (new juce::DynamicObject());
+    auto parsed = juce::JSON::parse (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+    return parsed.getDynamicObject() != nullptr ? parsed : juce::var(); // JUCE counts arrays as objects too
 }
 
 bool SettingsIO::writeRootTo (const juce::File& file, const juce::var& root)
@@ -84,7 +108,7 @@ bool SettingsIO::writeRootTo (const juce::File& file, const juce::var& root)
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    return vela::files::writeFileAtomically (file.getFullPathName().toStdString(), toSettingsText (root).toStdString()).succeeded;
+    return vela::files::writeFileAtomically (pathOf (file), toSettingsText (root).toStdString()).succeeded;
 }
 
 juce::String SettingsIO::toSettingsText (const juce::var& root)
@@ -94,11 +118,30 @@ juce::String SettingsIO::toSettingsText (const juce::var& root)
 
 bool SettingsIO::writeKeysTo (const juce::File& file, const juce::NamedValueSet& values)
 {
-    auto root = readRootFrom (file);
-    auto* object = root.getDynamicObject();
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    // Held from the read to the rename: a writer in another thread or process that read the
+    // file in between would write back what it read and drop these keys.
+    const vela::files::FileLock lock (pathOf (file) + kLockSuffix, kLockWait);
+
+    if (! lock.locked())
+        return false;
+
+    auto root = readStored (file);
+
+    // A file that holds something, just not settings (damaged, too deep, too large, edited by
+    // hand), is kept for the user instead of being replaced by the keys of this write alone.
+    if (! root.isObject())
+    {
+        if (! vela::files::moveAside (pathOf (file), kAsideReason))
+            return false;
+
+        root = juce::var (new juce::DynamicObject());
+    }
 
     for (const auto& value : values)
-        object->setProperty (value.name, value.value);
+        root.getDynamicObject()->setProperty (value.name, value.value);
 
     return writeRootTo (file, root);
 }

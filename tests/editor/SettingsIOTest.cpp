@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <regex>
+#include <vector>
+
+extern char** environ;
 
 using havocline::SettingsIO;
 
@@ -30,6 +37,25 @@ juce::String bytesOf (const juce::File& file)
     file.loadFileAsData (block);
     return block.toString();
 }
+
+// The names in a folder, sorted.
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& child :
+         folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        names.add (child.getFileName());
+    names.sort (false);
+    return names;
+}
+
+// The files kept aside as unreadable beside @p file.
+juce::Array<juce::File> keptAsideBeside (const juce::File& file)
+{
+    auto kept = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, file.getFileName() + ".unreadable-*");
+    kept.sort();
+    return kept;
+}
 } // namespace
 
 TEST (SettingsIO, WritersKeepEachOthersKeys)
@@ -45,9 +71,44 @@ TEST (SettingsIO, WritersKeepEachOthersKeys)
     const auto root = SettingsIO::readRootFrom (file);
     EXPECT_EQ (static_cast<int> (root["editorWidth"]), 1000);
     EXPECT_EQ (root["presetAuthor"].toString(), "Me");
-    EXPECT_EQ (scratch.folder.getChildFile ("product").getNumberOfChildFiles (juce::File::findFilesAndDirectories
-                                                                              | juce::File::ignoreHiddenFiles),
-               1);
+    EXPECT_EQ (namesIn (scratch.folder.getChildFile ("product")), juce::StringArray ("settings.json", "settings.json.lock"));
+}
+
+// Two hosts (or the VST3 and LV2 builds in one host) saving at once: three processes add 100
+// keys each to one file, one write a key, and every key is there at the end.
+TEST (SettingsIO, WritersInSeveralProcessesKeepEveryKey)
+{
+    constexpr int kProcesses = 3, kKeysEach = 100;
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("product/settings.json");
+    ASSERT_TRUE (SettingsIO::writeKeysTo (file, { { "presetAuthor", "Mira" } }));
+
+    std::vector<pid_t> writers;
+
+    for (int p = 0; p < kProcesses; ++p)
+    {
+        const std::string path = file.getFullPathName().toStdString(), prefix = "p" + std::to_string (p) + "_",
+                          count = std::to_string (kKeysEach);
+        const char* argv[] = { VELA_SETTINGS_WRITER, path.c_str(), prefix.c_str(), count.c_str(), nullptr };
+        pid_t pid = 0;
+        ASSERT_EQ (::posix_spawn (&pid, VELA_SETTINGS_WRITER, nullptr, nullptr, const_cast<char**> (argv), environ), 0);
+        writers.push_back (pid);
+    }
+
+    for (const auto pid : writers)
+    {
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "a write failed in writer " << pid;
+    }
+
+    const auto root = SettingsIO::readRootFrom (file);
+    EXPECT_EQ (root.getDynamicObject()->getProperties().size(), 1 + kProcesses * kKeysEach);
+    EXPECT_EQ (root["presetAuthor"].toString(), "Mira");
+
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kKeysEach; ++i)
+            EXPECT_EQ (static_cast<int> (root.getProperty ("p" + juce::String (p) + "_" + juce::String (i), -1)), i);
 }
 
 TEST (SettingsIO, AnythingButAnObjectReadsAsEmptyAndIsReplaced)
@@ -71,6 +132,105 @@ TEST (SettingsIO, AnythingButAnObjectReadsAsEmptyAndIsReplaced)
     // A folder that cannot be created: the write fails and reports it.
     ASSERT_TRUE (scratch.folder.getChildFile ("plain").replaceWithText ("x"));
     EXPECT_FALSE (SettingsIO::writeKeysTo (scratch.folder.getChildFile ("plain/settings.json"), { { "a", 1 } }));
+}
+
+// A file that exists but holds no settings the reader can take is kept for the user under
+// "settings.json.unreadable-<UTC time>" before a write replaces it, whatever the reason; a
+// linked file is kept beside its target and the link stays.
+TEST (SettingsIO, AFileThatHoldsNoSettingsIsKeptAsideBeforeAWrite)
+{
+    const auto tooDeep = R"({"accent": "ff112233", "a": )" + std::string (200, '[') + std::string (200, ']') + "}";
+    const auto tooLarge = R"({"accent": "ff112233", "notes": ")" + std::string (1 << 20, 'n') + "\"}";
+    const struct
+    {
+        const char* reason;
+        std::string content;
+        bool linked = false;
+    } cases[] = { { "nested deeper than the limit", tooDeep },
+                  { "larger than 1 MiB", tooLarge },
+                  { "not JSON", R"({"accent": "ff112233", )" },
+                  { "not an object", R"(["ff112233"])" },
+                  { "text after the object", R"({"accent": "ff112233"} trailing)" },
+                  { "empty", "" },
+                  { "reached through a link", R"({"accent": )", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reason);
+        ScratchFolder scratch;
+        const auto file = scratch.folder.getChildFile ("settings.json");
+        const auto stored = c.linked ? scratch.folder.getChildFile ("dotfiles/vela.json") : file;
+        ASSERT_TRUE (stored.getParentDirectory().createDirectory());
+        std::ofstream (stored.getFullPathName().toStdString(), std::ios::binary) << c.content; // JUCE deletes for no bytes
+        ASSERT_TRUE (stored.existsAsFile());
+
+        if (c.linked)
+            ASSERT_EQ (::symlink ("dotfiles/vela.json", file.getFullPathName().toRawUTF8()), 0);
+
+        EXPECT_EQ (SettingsIO::readRootFrom (file).getDynamicObject()->getProperties().size(), 0);
+        ASSERT_TRUE (SettingsIO::writeKeysTo (file, { { "editorWidth", 800 } }));
+
+        EXPECT_EQ (bytesOf (file), juce::String (R"({"editorWidth": 800})"));
+        const auto kept = keptAsideBeside (stored);
+        ASSERT_EQ (kept.size(), 1);
+        EXPECT_TRUE (std::regex_match (kept[0].getFileName().toStdString(),
+                                       std::regex (stored.getFileName().toStdString() + R"(\.unreadable-\d{8}T\d{6}Z)")))
+            << kept[0].getFileName();
+        juce::MemoryBlock keptBytes;
+        ASSERT_TRUE (kept[0].loadFileAsData (keptBytes));
+        EXPECT_EQ (std::string (static_cast<const char*> (keptBytes.getData()), keptBytes.getSize()), c.content);
+        EXPECT_EQ (file.isSymbolicLink(), c.linked);
+
+        // A readable file is not kept aside again.
+        ASSERT_TRUE (SettingsIO::writeKeysTo (file, { { "presetAuthor", "Mira" } }));
+        EXPECT_EQ (keptAsideBeside (stored).size(), 1);
+    }
+
+    // Each unreadable file is kept, also two within one second.
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("settings.json");
+
+    for (const char* content : { "{ first", "{ second" })
+    {
+        ASSERT_TRUE (file.replaceWithText (content));
+        ASSERT_TRUE (SettingsIO::writeKeysTo (file, { { "editorWidth", 800 } }));
+    }
+
+    juce::StringArray keptTexts;
+    for (const auto& kept : keptAsideBeside (file))
+        keptTexts.add (kept.loadFileAsString());
+    keptTexts.sort (false);
+    EXPECT_EQ (keptTexts, juce::StringArray ("{ first", "{ second"));
+}
+
+// Only white space may follow the settings object; anything else makes the text no settings,
+// as any other syntax error does.
+TEST (SettingsIO, TextAfterTheObjectIsASyntaxError)
+{
+    const struct
+    {
+        std::string text;
+        bool isSettings;
+    } cases[] = { { R"({"a": 1})", true },
+                  { "{\"a\": 1} \t\r\n", true },
+                  { "\xEF\xBB\xBF {\"a\": 1}\r\n", true },
+                  { R"({"a": 1, "b": "}", "c": '}'})", true },
+                  { R"({"a": 1} trailing)", false },
+                  { R"({"a": 1}{"b": 2})", false },
+                  { R"({"a": 1}})", false },
+                  { R"({"a": 1},)", false },
+                  { std::string ("{\"a\": 1}\0", 9), false },
+                  { R"({"a": 1)", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::PrintToString (c.text));
+        const auto root = SettingsIO::parseSettingsText (c.text);
+        EXPECT_EQ (root.isObject(), c.isSettings);
+
+        if (c.isSettings)
+            EXPECT_EQ (static_cast<int> (root["a"]), 1);
+    }
 }
 
 // Files no user wrote on purpose still read as empty settings, quickly and without a crash:
@@ -111,7 +271,7 @@ TEST (SettingsIO, AFailedWriteKeepsThePreviousFile)
     }
 
     EXPECT_EQ (bytesOf (file), before);
-    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (namesIn (scratch.folder), juce::StringArray ("settings.json", "settings.json.lock"));
 }
 
 TEST (SettingsIO, SettingsTextIsOneLineWithoutByteOrderMark)

@@ -76,6 +76,24 @@ TEST (DecodeResponse, UnexpectedAnswersOfferNothing)
     EXPECT_TRUE (decodeResponse (R"({"success": true, "data": )" + newer + "}", "2026.9.170").empty());
 }
 
+// An answer is one JSON value: text after it makes the whole answer malformed, white space does not.
+TEST (DecodeResponse, TextAfterTheAnswerIsMalformed)
+{
+    const std::string answer = R"({"success": true, "data": [{"version": "2027.01.1"}]})";
+    const struct
+    {
+        std::string after;
+        std::size_t offered;
+    } cases[] = { { " trailing", 0 }, { "x", 0 }, { "\n{}", 0 },   { std::string ("\0", 1), 0 },
+                  { ",", 0 },         { "", 1 },  { " \t\r\n", 1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::PrintToString (c.after));
+        EXPECT_EQ (decodeResponse (answer + c.after, "2026.09.170").size(), c.offered);
+    }
+}
+
 TEST (DecodeResponse, HostileNumbersAndNestingNeitherThrowNorRecurseWithoutEnd)
 {
     // A number beyond the range of a double reads as null; the answer around it still counts.
