@@ -111,6 +111,50 @@ inline bool isJsonWhiteSpace (int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Well-formed UTF-8 as RFC 3629 has it: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing beyond U+10FFFF, no sequence cut short.
+inline bool isWellFormedUtf8 (std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();)
+    {
+        const auto lead = static_cast<unsigned char> (text[at]);
+        std::size_t length = 1;
+        unsigned char low = 0x80, high = 0xBF; // the range of the byte after the lead
+
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : low;
+            high = lead == 0xED ? 0x9F : high;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : low;
+            high = lead == 0xF4 ? 0x8F : high;
+        }
+        else if (lead >= 0x80)
+            return false;
+
+        if (text.size() - at < length)
+            return false;
+
+        for (std::size_t i = 1; i < length; ++i)
+        {
+            const auto next = static_cast<unsigned char> (text[at + i]);
+
+            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+                return false;
+        }
+
+        at += length;
+    }
+
+    return true;
+}
+
 inline std::string parseBounded (picojson::value& out, std::string_view text, bool wholeText)
 {
     BoundedParseContext context (&out, kMaxNesting);
@@ -153,13 +197,22 @@ inline std::string parseWhole (picojson::value& out, std::string_view text)
     return detail::parseBounded (out, text, true);
 }
 
-/** A cheap check for JUCE's JSON parser, which recurses without a limit of its own and reads
-    the first object or array of a text, ignoring whatever follows it: true when @p text (after
-    JSON white space) starts with an object or array that closes, nests containers no deeper
-    than @p limit and is followed by nothing but JSON white space. Strings in double or single
-    quotes (JUCE reads both) are skipped; what else the container holds is left to the parser. */
-inline bool holdsOneContainer (std::string_view text, std::size_t limit)
+/** A cheap check of a text for JUCE's JSON parser, which reads the first object or array of a
+    text and ignores what follows it, recurses without a limit of its own, adds up the digits of
+    a number in fixed-size integers that overflow, and decodes malformed UTF-8 into characters of
+    its own choosing (digits, quotes, brackets). True when @p text is well-formed UTF-8 and (after
+    JSON white space) one object or array that closes, nests containers no deeper than @p limit,
+    is followed by nothing but JSON white space, and holds no number with more than 18 digits
+    before its fraction or more than 9 in its exponent, nor a minus sign without a digit
+    right after it. Strings in double or single quotes (JUCE
+    reads both) are skipped; whether the rest is JSON is left to the parser. */
+inline bool suitsJuceParser (std::string_view text, std::size_t limit)
 {
+    constexpr std::size_t maxIntegerDigits = 18, maxExponentDigits = 9;
+
+    if (! detail::isWellFormedUtf8 (text))
+        return false;
+
     std::size_t at = 0;
 
     while (at < text.size() && detail::isJsonWhiteSpace (text[at]))
@@ -168,9 +221,16 @@ inline bool holdsOneContainer (std::string_view text, std::size_t limit)
     if (at == text.size() || (text[at] != '{' && text[at] != '['))
         return false;
 
-    std::size_t depth = 0;
+    std::size_t depth = 0, digits = 0;
     char quote = 0;
     bool escaped = false;
+    enum class Number
+    {
+        none,
+        integer,
+        fraction,
+        exponent
+    } number = Number::none;
 
     for (; at < text.size(); ++at)
     {
@@ -184,8 +244,48 @@ inline bool holdsOneContainer (std::string_view text, std::size_t limit)
                 escaped = true;
             else if (c == quote)
                 quote = 0;
+
+            continue;
         }
-        else if (c == '"' || c == '\'')
+
+        if (c >= '0' && c <= '9')
+        {
+            if (number == Number::none)
+                number = Number::integer;
+
+            ++digits;
+
+            if ((number == Number::integer && digits > maxIntegerDigits)
+                || (number == Number::exponent && digits > maxExponentDigits))
+                return false;
+
+            continue;
+        }
+
+        if (number == Number::integer && c == '.')
+        {
+            number = Number::fraction;
+            continue;
+        }
+
+        if ((number == Number::integer || number == Number::fraction) && (c == 'e' || c == 'E'))
+        {
+            number = Number::exponent;
+            digits = 0;
+            continue;
+        }
+
+        if (number == Number::exponent && digits == 0 && (c == '+' || c == '-'))
+            continue;
+
+        number = Number::none;
+        digits = 0;
+
+        // JUCE takes whatever follows a minus sign, blanks skipped, for the first digit.
+        if (c == '-' && (at + 1 == text.size() || text[at + 1] < '0' || text[at + 1] > '9'))
+            return false;
+
+        if (c == '"' || c == '\'')
             quote = c;
         else if (c == '[' || c == '{')
         {

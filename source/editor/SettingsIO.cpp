@@ -96,7 +96,7 @@ juce::var SettingsIO::parseSettingsText (std::string_view text)
     if (text.rfind ("\xEF\xBB\xBF", 0) == 0)
         text.remove_prefix (3);
 
-    if (! vela::json::holdsOneContainer (text, vela::json::kMaxNesting))
+    if (! vela::json::suitsJuceParser (text, vela::json::kMaxNesting))
         return {};
 
     auto parsed = juce::JSON::parse (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));

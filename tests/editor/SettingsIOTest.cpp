@@ -203,9 +203,11 @@ TEST (SettingsIO, AFileThatHoldsNoSettingsIsKeptAsideBeforeAWrite)
     EXPECT_EQ (keptTexts, juce::StringArray ("{ first", "{ second"));
 }
 
-// Only white space may follow the settings object; anything else makes the text no settings,
-// as any other syntax error does.
-TEST (SettingsIO, TextAfterTheObjectIsASyntaxError)
+// Settings text is one object and nothing else but white space; anything after it makes the
+// text no settings, as any other syntax error does. Numbers that JUCE's parser would add up past
+// the range of its integers are refused as well, and so is malformed UTF-8, which it would
+// decode into characters of its own (an overlong quote, digits from stray bytes).
+TEST (SettingsIO, SettingsTextIsOneObjectAndNothingElse)
 {
     const struct
     {
@@ -220,7 +222,21 @@ TEST (SettingsIO, TextAfterTheObjectIsASyntaxError)
                   { R"({"a": 1}})", false },
                   { R"({"a": 1},)", false },
                   { std::string ("{\"a\": 1}\0", 9), false },
-                  { R"({"a": 1)", false } };
+                  { R"({"a": 1)", false },
+                  { R"({"a": 1, "b": -999999999999999999, "c": 0.000012345678901234567891, "d": 1.5e-300})", true },
+                  { R"({"a": 1, "b": 1111111111111111111})", false },
+                  { R"({"a": 1, "b": 1111111111111111111.5})", false },
+                  { R"({"a": 1, "b": 1e+1111111111})", false },
+                  { R"({"a": 1, "b": [-]888888888888888888})", false },
+                  { R"({"a": 1, "b": - 1})", false },
+                  { R"({"a": 1, "b": "1111111111111111111111"})", true },
+                  { "{\"a\": 1, \"b\": \"caf\xC3\xA9 \xF0\x9F\x8E\xB8\"}", true },
+                  { "{\"a\": 1, \"b\": 2\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5\xB5"
+                    "1}",
+                    false },
+                  { "{\"a\": 1, \"b\": \"\xC0\xA2}", false },
+                  { "{\"a\": 1, \"b\": \"\xED\xA0\x80\"}", false },
+                  { "{\"a\": 1, \"b\": \"\xE2\x82\"}", false } };
 
     for (const auto& c : cases)
     {

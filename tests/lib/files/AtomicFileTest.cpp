@@ -1,5 +1,6 @@
 #include "files/AtomicFile.h"
 
+#include "FileContent.h"
 #include "FileSizeLimit.h"
 #include "TempDir.h"
 
@@ -10,22 +11,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using vela::db::test::TempDir;
 using vela::files::writeFileAtomically;
+using vela::files::test::contentOf;
 using vela::files::test::FileSizeLimit;
 
 namespace
 {
-std::string contentOf (const std::string& path)
-{
-    std::ifstream in (path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 mode_t modeOf (const std::string& path)
 {
     struct stat info

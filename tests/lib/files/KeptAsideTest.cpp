@@ -1,5 +1,6 @@
 #include "files/KeptAside.h"
 
+#include "FileContent.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 using vela::db::test::TempDir;
 using vela::files::asideName;
 using vela::files::moveAside;
-
-namespace
-{
-std::string contentOf (const std::string& path)
-{
-    std::ifstream in (path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-} // namespace
+using vela::files::test::contentOf;
 
 // "<path>.<reason>-<UTC time>", numbered when that name or one of its companions is taken.
 TEST (KeptAside, NamesCarryTheTimeAndANumberWhenTaken)
