@@ -37,8 +37,13 @@ LinkTarget followLinks (const std::string& path)
         {};
 
         // Missing, or beyond reach: the operation itself finds out and says why.
-        if (::lstat (current.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        if (::lstat (current.c_str(), &info) != 0)
             return { current, 0 };
+
+        // A link to a device, a pipe or a folder is not followed: replacing /dev/zero with a
+        // settings file is never what a link meant.
+        if (! S_ISLNK (info.st_mode))
+            return { S_ISREG (info.st_mode) ? current : path, 0 };
 
         if (links == kMaxLinks)
             return { path, ELOOP };

@@ -148,6 +148,18 @@ TEST (AtomicFile, WritesThroughSymbolicLinksToTheirTarget)
     EXPECT_TRUE (isLink (dir.path ("pending.json")));
     EXPECT_EQ (contentOf (dir.path ("dotfiles/vela/new.json")), "first");
 
+    // A link to something that is no regular file (a pipe here, /dev/zero elsewhere) is
+    // replaced itself, as before; what it leads to is left alone.
+    ASSERT_EQ (::mkfifo (dir.path ("pipe").c_str(), 0600), 0);
+    ASSERT_EQ (::symlink ("pipe", dir.path ("piped.json").c_str()), 0);
+    ASSERT_TRUE (writeFileAtomically (dir.path ("piped.json"), "regular"));
+    EXPECT_FALSE (isLink (dir.path ("piped.json")));
+    EXPECT_EQ (contentOf (dir.path ("piped.json")), "regular");
+    struct stat pipe
+    {};
+    ASSERT_EQ (::lstat (dir.path ("pipe").c_str(), &pipe), 0);
+    EXPECT_TRUE (S_ISFIFO (pipe.st_mode));
+
     // Links that lead round in a circle are refused, as opening them would be.
     ASSERT_EQ (::symlink ("b", dir.path ("a").c_str()), 0);
     ASSERT_EQ (::symlink ("a", dir.path ("b").c_str()), 0);
