@@ -15,14 +15,14 @@ namespace vela::files
 
 namespace
 {
-// How long a waiter sleeps between two tries of the lock held by another process.
+// How long a waiter sleeps between two tries of a lock held by another thread or process.
 constexpr auto kRetryInterval = std::chrono::milliseconds (1);
 
 // The mutex of a lock path, created on first use and kept for the life of the process.
-std::timed_mutex& mutexOf (const std::string& path)
+std::mutex& mutexOf (const std::string& path)
 {
     static std::mutex guard;
-    static std::map<std::string, std::timed_mutex> mutexes;
+    static std::map<std::string, std::mutex> mutexes;
     const std::lock_guard lock (guard);
     return mutexes[path];
 }
@@ -33,44 +33,47 @@ FileLock::FileLock (std::string lockPath, std::chrono::milliseconds wait)
       inProcess (mutexOf (path), std::defer_lock)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    const auto refuse = [this] (int errorNumber) { failure = "could not lock " + path + ": " + describeErrno (errorNumber); };
+    int file = -1;
+    int reason = EWOULDBLOCK;
 
-    if (! inProcess.try_lock_until (deadline))
+    // Polled rather than blocking, so that a thread or process stopped while it holds the lock
+    // cannot hold this one for ever.
+    for (;;)
     {
-        refuse (EWOULDBLOCK);
-        return;
-    }
-
-    const int file = ::open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-
-    if (file < 0)
-    {
-        refuse (errno);
-        inProcess.unlock();
-        return;
-    }
-
-    // Polled rather than blocking, so that a process stopped while it holds the lock cannot
-    // hold this thread for ever.
-    while (::flock (file, LOCK_EX | LOCK_NB) != 0)
-    {
-        const int reason = errno;
-
-        if (reason == EINTR)
-            continue;
-
-        if (reason != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+        if (inProcess.owns_lock() || inProcess.try_lock())
         {
-            ::close (file);
-            refuse (reason);
-            inProcess.unlock();
-            return;
+            if (file < 0 && (file = ::open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666)) < 0)
+            {
+                reason = errno;
+                break;
+            }
+
+            if (::flock (file, LOCK_EX | LOCK_NB) == 0)
+            {
+                fd = file;
+                return;
+            }
+
+            if (errno != EWOULDBLOCK && errno != EINTR)
+            {
+                reason = errno;
+                break;
+            }
         }
+
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
 
         std::this_thread::sleep_for (kRetryInterval);
     }
 
-    fd = file;
+    if (file >= 0)
+        ::close (file);
+
+    if (inProcess.owns_lock())
+        inProcess.unlock();
+
+    failure = "could not lock " + path + ": " + describeErrno (reason);
 }
 
 FileLock::~FileLock()

@@ -38,7 +38,7 @@ public:
 
 private:
     const std::string path;
-    std::unique_lock<std::timed_mutex> inProcess;
+    std::unique_lock<std::mutex> inProcess;
     int fd = -1;
     std::string failure;
 };
