@@ -8,7 +8,7 @@
 
 #include "db/PresetLibrary.h"
 #include "db/preset_file/PresetFile.h"
-#include "engine/HavoclineProcessor.h"
+#include "engine/EngineProcessor.h"
 #include "engine/SharedPresets.h"
 
 #include <iostream>
@@ -24,7 +24,7 @@ const char* const kUsage = "usage: vela-factory-presets TABLE OUT-FOLDER | --fac
 /** The preset file of @p entry: a fresh processor with the entry's values, saved as a host would. */
 vela::db::PresetDocument documentFor (const vela_factory::Entry& entry)
 {
-    HavoclineProcessor processor;
+    vela::engine::EngineProcessor processor;
     for (const auto& setting : entry.settings)
     {
         auto* parameter = processor.parameters.getParameter (setting.id);
@@ -59,7 +59,7 @@ int writePresets (const juce::File& table, const juce::File& folder)
         return kExitFailed;
     }
 
-    HavoclineProcessor checker;
+    vela::engine::EngineProcessor checker;
     const auto read = vela_factory::readTable (table.loadFileAsString(), checker);
     if (! read.error.empty())
     {
