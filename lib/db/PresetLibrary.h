@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/FileSystem.h"
+#include "db/PathText.h"
 #include "db/PresetIndexer.h"
 #include "db/PresetSearch.h"
 #include "db/PresetStore.h"
@@ -181,10 +182,6 @@ private:
     std::string damage;     // what made openIndex() refuse the file, when SQLite did not say
     std::string openReport; // what open found wrong, for lastError()
 };
-
-/** Turns a display name into a file base name: invalid and invisible characters dropped, runs of
-    whitespace made one blank, leading dots and blanks and trailing dots and blanks removed. */
-std::string sanitizeBaseName (std::string_view name);
 
 /** The longest file name, in bytes, that file systems allow (NAME_MAX). */
 inline constexpr std::size_t kMaxFileNameBytes = 255;

@@ -1,6 +1,6 @@
 #include "FactoryTable.h"
 
-#include "db/PresetLibrary.h"
+#include "db/PathText.h"
 #include "engine/EngineProcessor.h"
 
 #include <cmath>

@@ -6,10 +6,11 @@
 
 #include "FactoryTable.h"
 
-#include "db/PresetLibrary.h"
+#include "db/PathText.h"
 #include "db/preset_file/PresetFile.h"
+#include "editor/SettingsIO.h"
 #include "engine/EngineProcessor.h"
-#include "engine/SharedPresets.h"
+#include "engine/PresetFolders.h"
 
 #include <iostream>
 
@@ -110,8 +111,7 @@ int main (int argc, char* argv[])
     }
     if (arguments == juce::StringArray { "--factory-folder" })
     {
-        const auto config = havocline::SharedPresets::pluginConfig (havocline::SharedPresets::baseFolder());
-        std::cout << config.factoryDir << '\n';
+        std::cout << havocline::PresetFolders::in (havocline::SettingsIO::productDir()).factory.getFullPathName() << '\n';
         return kExitOk;
     }
     if (arguments.size() != 2 || arguments[0].startsWith ("-") || arguments[1].startsWith ("-"))
