@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace vela::engine;
 
 // The engine on its own, at every base rate the queues are sized for: the worst-case settings, a
@@ -44,4 +49,49 @@ TEST (SoundEngine, ProcessingWithinThePreparedSizeNeverAllocatesAtAnyRate)
         EXPECT_GT (tail, 0.0);
         processor.setPlayHead (nullptr);
     }
+}
+
+// The message thread's side while the host's audio thread processes: automation of the feedback,
+// the tail read for the host, and the displays draining the queues (`make tsan` checks that
+// nothing is shared without synchronisation).
+TEST (SoundEngineThreads, TheTailAndTheQueuesAreReadWhileTheAudioThreadRuns)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    EngineProcessor processor;
+    engine_test::setParameter (processor.parameters, "band_high_active", 1.0f);
+    processor.prepareToPlay (96000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            auto buffer = engine_test::signalBlock (2, 256);
+            juce::MidiBuffer midi;
+            while (! stop.load())
+            {
+                processor.processBlock (buffer, midi);
+                buffer = engine_test::signalBlock (2, 256);
+                blocks.fetch_add (1);
+            }
+        });
+
+    int samplesRead = 0;
+    double tail = 0.0;
+    const auto take = [&samplesRead] (const float*, int count) { samplesRead += count; };
+    for (int round = 0; round < 60 || blocks.load() < 20; ++round)
+    {
+        engine_test::setParameter (processor.parameters, "distortion_feedback_gain_high",
+                                   0.01f * static_cast<float> (round % 90));
+        engine_test::setParameter (processor.parameters, "distortion_feedback_mode_high", static_cast<float> (round % 4));
+        tail = std::max (tail, processor.getTailLengthSeconds());
+        for (auto* queue : { &processor.engine.inputScope, &processor.engine.outputScope, &processor.engine.spectrum })
+            queue->read (take);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    stop = true;
+    audio.join();
+
+    EXPECT_GT (tail, 0.0);
+    EXPECT_GT (samplesRead, 0);
 }
