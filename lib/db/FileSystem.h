@@ -68,6 +68,11 @@ public:
     /** The path of a directory with every link resolved, so that two paths leading to the same
         directory compare equal. Storage without links returns the path unchanged (the default). */
     virtual std::string canonicalPath (const std::string& path) const { return path; }
+
+    /** True when both paths lead to one existing file (the same device and inode), as two
+        spellings of a name do on a volume that ignores case. Storage without such aliases
+        compares the paths (the default). */
+    virtual bool sameFile (const std::string& a, const std::string& b) const { return a == b; }
 };
 
 } // namespace vela::db

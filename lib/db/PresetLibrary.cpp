@@ -374,6 +374,7 @@ std::optional<std::size_t> PresetLibrary::writeUnlessTaken (const PresetDocument
         result.nameTaken = true;
         result.path = path;
         result.error = "a preset named \"" + base + "\" already exists";
+        result.takenName = nameInFile (path);
         return std::nullopt;
     }
 
@@ -386,6 +387,23 @@ std::optional<std::size_t> PresetLibrary::writeUnlessTaken (const PresetDocument
     }
 
     return text.size();
+}
+
+std::string PresetLibrary::nameInFile (const std::string& path) const
+{
+    const auto stored = load (path);
+    return stored.success && ! stored.document.meta.name.empty() ? stored.document.meta.name : fileStemOf (path);
+}
+
+void PresetLibrary::recordMove (const std::string& from, const std::string& to)
+{
+    for (auto& [oldPath, presentPath] : moves)
+        if (presentPath == from)
+            presentPath = to;
+
+    // Whatever moved away from the target earlier is elsewhere now; the target holds this preset.
+    moves.erase (to);
+    moves[from] = to;
 }
 
 template <typename Write>
@@ -452,6 +470,9 @@ SaveResult PresetLibrary::save (const PresetDocument& document, const SaveOption
 
     const std::lock_guard lock (mutex);
     result.path = path;
+    // A preset renamed away from this path earlier is not the one that lives here now.
+    if (const auto moved = moves.find (path); moved != moves.end())
+        moves.erase (moved);
 
     if (writeIndex ([&] { return store.upsert (row); }, result))
         result.success = true;
@@ -506,12 +527,25 @@ SaveResult PresetLibrary::updateMetadata (const std::string& path, const PresetM
     updated.data = stored.document.data;
 
     const auto base = fileBaseNameOf (updated.meta.name);
-    // The file keeps its name, or takes the new one when the name changes.
-    const auto target = base == fileStemOf (path) ? path : files.join (parentOf (path), base + configuration.extensions.front());
+    auto target = path;
+
+    if (updated.meta.name != stored.document.meta.name && base != fileStemOf (path))
+    {
+        // A volume that ignores case resolves a new spelling of the name to this very file.
+        const auto renamed = files.join (parentOf (path), base + configuration.extensions.front());
+        if (! files.sameFile (renamed, path))
+            target = renamed;
+    }
+
     const auto writtenBytes = writeUnlessTaken (updated, target, path, base, options, result);
 
     if (! writtenBytes)
         return result;
+
+    // The written file may still be this one (the same device and inode): then nothing moved and
+    // nothing is deleted.
+    if (target != path && files.sameFile (target, path))
+        target = path;
 
     if (target != path)
         files.removeFile (path);
@@ -521,12 +555,22 @@ SaveResult PresetLibrary::updateMetadata (const std::string& path, const PresetM
     const std::lock_guard lock (mutex);
     result.path = target;
 
+    if (target != path)
+        recordMove (path, target);
+
     if (writeIndex ([&] { return (target == path || store.remove (path)) && store.upsert (row); }, result))
         result.success = true;
     else
         result.error = "wrote the file but could not update the index: " + store.lastError();
 
     return result;
+}
+
+std::string PresetLibrary::currentPathOf (std::string_view path) const
+{
+    const std::lock_guard lock (mutex);
+    const auto found = moves.find (path);
+    return found == moves.end() ? std::string (path) : found->second;
 }
 
 bool PresetLibrary::remove (const std::string& path, std::string& error)

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,9 @@ struct SaveResult
     std::string path;       ///< the target; set on success, with nameTaken, and when written but not indexed
     std::string error;      ///< reason when success is false
     bool nameTaken = false; ///< the target existed and overwrite was false
+    /** With nameTaken: the name of the preset that overwriting would replace, as its file has it
+        (the file's stem when the file holds no name or cannot be read). */
+    std::string takenName;
     /** With success: the file is written, but another process held the index's write lock, so
         the index was left as it was rather than keeping the caller waiting. A scan is requested
         and brings the index up to date; until then searches do not show the change. */
@@ -122,8 +126,15 @@ public:
     /** Writes a new user preset named after the document (sanitized) and indexes it. */
     SaveResult save (const PresetDocument& document, const SaveOptions& options);
 
-    /** Rewrites an indexed user preset with new metadata, renaming its file when the name changes. */
+    /** Rewrites an indexed user preset with new metadata. The file keeps its place unless the
+        name changes (a file named unlike its preset stays so through an edit of its tags); a new
+        name renames it, except where the volume resolves the new file name to this same file (a
+        change of case on a volume that ignores case), which is then rewritten in place. */
     SaveResult updateMetadata (const std::string& path, const PresetMeta& meta, const SaveOptions& options);
+
+    /** Where the preset that was at @p path lives now: follows the renames updateMetadata made in
+        this library (and so in this process); @p path itself when it has not moved. Any thread. */
+    std::string currentPathOf (std::string_view path) const;
 
     /** Deletes an indexed user preset's file and row; on failure sets error and returns false. */
     bool remove (const std::string& path, std::string& error);
@@ -145,6 +156,10 @@ private:
     std::optional<std::size_t> writeUnlessTaken (const PresetDocument& document, const std::string& path,
                                                  const std::string& ownPath, const std::string& base, const SaveOptions& options,
                                                  SaveResult& result);
+    // The name inside the preset file at @p path, else its stem: what a clash would replace.
+    std::string nameInFile (const std::string& path) const;
+    // Notes that the preset at @p from now lives at @p to, for currentPathOf. Mutex held.
+    void recordMove (const std::string& from, const std::string& to);
     // Runs @p write in one transaction of the index, with the mutex held. True when it committed
     // (revision raised) or when another process held the write lock (indexDeferred set and a scan
     // requested); false on any other failure, whose reason is store.lastError().
@@ -181,6 +196,8 @@ private:
     std::int64_t lastDataVersion = -1;
     std::string damage;     // what made openIndex() refuse the file, when SQLite did not say
     std::string openReport; // what open found wrong, for lastError()
+    // Old path to present path of every preset renamed here; guarded by the mutex.
+    std::map<std::string, std::string, std::less<>> moves;
 };
 
 /** The longest file name, in bytes, that file systems allow (NAME_MAX). */

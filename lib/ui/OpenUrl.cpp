@@ -1,11 +1,13 @@
 #include "ui/OpenUrl.h"
 
-#include <juce_events/juce_events.h>
-
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <memory>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vela::ui
 {
@@ -49,38 +51,87 @@ bool isValidHostAndPort (const juce::String& authority)
     return ! hostAndPort.containsChar (':') || isValidPort (hostAndPort.fromFirstOccurrenceOf (":", false, false));
 }
 
-/** The processes started by systemProcessLauncher; ended ones are dropped on the next launch. */
-class LaunchedProcesses : public juce::DeletedAtShutdown
+/** Writes errno to @p fd for the parent; async-signal-safe. */
+void reportErrno (int fd) noexcept
 {
-public:
-    static LaunchedProcesses& get()
+    const int error = errno;
+    [[maybe_unused]] const auto written = ::write (fd, &error, sizeof error);
+}
+
+/** Starts the program @p arguments[0] (looked up on PATH) with @p arguments in a grandchild: the
+    child forks it and ends at once, and this process reaps the child before it returns. The
+    grandchild then belongs to init (or the nearest subreaper), which reaps it when it ends, so
+    no process of ours is ever left unreaped and nothing is kept. Its standard streams are
+    /dev/null. True when the program was executed. */
+bool startDetached (const juce::StringArray& arguments)
+{
+    if (arguments.isEmpty() || arguments[0].isEmpty())
+        return false;
+
+    // Everything the children use is made here: between fork and exec only async-signal-safe
+    // calls are allowed, as the host may run other threads.
+    std::vector<std::string> texts;
+    for (const auto& argument : arguments)
+        texts.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& text : texts)
+        argv.push_back (text.data());
+    argv.push_back (nullptr);
+
+    const int devNull = ::open ("/dev/null", O_RDWR);
+    if (devNull < 0)
+        return false;
+
+    // Closed by a successful exec; a failed fork or exec writes its errno first.
+    int status[2] = { -1, -1 };
+    if (::pipe2 (status, O_CLOEXEC) != 0)
     {
-        if (instance == nullptr)
-            instance = new LaunchedProcesses();
-        return *instance;
+        ::close (devNull);
+        return false;
     }
 
-    ~LaunchedProcesses() override { instance = nullptr; }
-
-    bool start (const juce::StringArray& arguments)
+    const pid_t child = ::fork();
+    if (child == 0)
     {
-        processes.erase (std::remove_if (processes.begin(), processes.end(), [] (const auto& p) { return ! p->isRunning(); }),
-                         processes.end());
-
-        auto process = std::make_unique<juce::ChildProcess>();
-        if (! process->start (arguments, 0))
-            return false;
-
-        processes.push_back (std::move (process));
-        return true;
+        // _Fork, unlike fork, runs no fork handlers and is async-signal-safe.
+        const pid_t grandchild = ::_Fork();
+        if (grandchild != 0)
+        {
+            if (grandchild < 0)
+                reportErrno (status[1]);
+            ::_exit (0);
+        }
+        for (int stream = 0; stream < 3; ++stream)
+            ::dup2 (devNull, stream);
+        if (devNull > 2)
+            ::close (devNull);
+        ::execvp (argv[0], argv.data());
+        reportErrno (status[1]);
+        ::_exit (127);
     }
 
-private:
-    LaunchedProcesses() = default;
+    ::close (status[1]);
+    ::close (devNull);
 
-    static inline LaunchedProcesses* instance = nullptr;
-    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
-};
+    auto started = false;
+    if (child > 0)
+    {
+        int error = 0;
+        ssize_t got = 0;
+        do
+            got = ::read (status[0], &error, sizeof error);
+        while (got < 0 && errno == EINTR);
+        started = got == 0;
+
+        int ignored = 0;
+        pid_t reaped = 0;
+        do
+            reaped = ::waitpid (child, &ignored, 0);
+        while (reaped < 0 && errno == EINTR);
+    }
+    ::close (status[0]);
+    return started;
+}
 } // namespace
 
 bool isOpenableHttpsUrl (const juce::String& url)
@@ -99,7 +150,7 @@ bool isOpenableHttpsUrl (const juce::String& url)
 
 ProcessLauncher systemProcessLauncher()
 {
-    return [] (const juce::StringArray& arguments) { return LaunchedProcesses::get().start (arguments); };
+    return startDetached;
 }
 
 bool openHttpsUrl (const juce::String& url, const ProcessLauncher& launch)

@@ -14,9 +14,10 @@ using ProcessLauncher = std::function<bool (const juce::StringArray& arguments)>
         user part and numeric port), and holds no white space or control characters. Pure. */
 bool isOpenableHttpsUrl (const juce::String& url);
 
-/** The launcher that really starts processes: juce::ChildProcess with the argument list, its
-        output discarded. Started processes are kept until they end (or JUCE shuts down) so
-        that none is left unreaped. Message thread. */
+/** The launcher that really starts processes: the program arguments[0], looked up on PATH, with
+        the argument list and its standard streams on /dev/null, handed to the system in a
+        double fork so that it is reaped when it ends and never left as a zombie of the host.
+        True when the program was executed. Blocks only until the exec. Any thread. */
 ProcessLauncher systemProcessLauncher();
 
 /** Opens @p url in the user's default web browser by starting { "xdg-open", url } through

@@ -24,14 +24,14 @@ GatehouseUpdateClient::~GatehouseUpdateClient()
 
 void GatehouseUpdateClient::checkOnce()
 {
-    if (checkStarted)
+    if (checkStarted || baseUrl.empty())
         return;
     startCheck();
 }
 
 void GatehouseUpdateClient::recheck()
 {
-    if (running)
+    if (running || baseUrl.empty())
         return;
     startCheck();
 }
@@ -80,7 +80,7 @@ void GatehouseUpdateClient::publish (CheckState newState, std::vector<VersionInf
 
 void GatehouseUpdateClient::runCheck()
 {
-    if (baseUrl.empty() || productSlug.empty() || ! fetcher)
+    if (productSlug.empty() || ! fetcher)
     {
         publish (CheckState::Failed, {});
         return;

@@ -14,7 +14,8 @@ namespace vela::ui::update
 
 /** The update client over HTTPS and JSON. It asks "<baseUrl>/api/versions/<slug>/<version>"
     on a worker thread of its own, one check at a time, and keeps the newer versions for the
-    user interface. checkOnce and recheck are called from the message thread; snapshot may be
+    user interface. Without a service (an empty baseUrl) it is Off for its whole life and never
+    asks anything. checkOnce and recheck are called from the message thread; snapshot may be
     called from any thread. */
 class GatehouseUpdateClient final : public UpdateClient
 {
@@ -22,7 +23,8 @@ public:
     /** What to ask and whom. */
     struct Config
     {
-        /** Scheme and host of the update service; trailing "/" characters are ignored. */
+        /** Scheme and host of the update service; trailing "/" characters are ignored. Empty:
+            no service, the client is Off. */
         std::string baseUrl;
         /** The product's slug in the request path. */
         std::string productSlug;
@@ -56,7 +58,7 @@ private:
     const Fetcher fetcher;
 
     mutable std::mutex mutex;
-    CheckState state = CheckState::Idle;
+    CheckState state = baseUrl.empty() ? CheckState::Off : CheckState::Idle;
     std::vector<VersionInfo> versions;
     bool checkStarted = false;
     std::atomic<bool> running { false };

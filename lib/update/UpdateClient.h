@@ -14,7 +14,8 @@ enum class CheckState : std::int32_t
     Checking = 1,        ///< a check runs on the worker thread
     UpToDate = 2,        ///< the service answered and nothing newer is known
     UpdateAvailable = 3, ///< at least one newer version is known
-    Failed = 4           ///< the check could not be completed
+    Failed = 4,          ///< the check could not be completed
+    Off = 5              ///< there is no update service to ask: no check is ever made
 };
 
 /** One version offered by the update service. Every field is UTF-8 and empty when absent. */

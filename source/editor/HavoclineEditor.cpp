@@ -143,10 +143,10 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
         presetBrowser->beginSave();
     };
     presetBar.onPresetLoaded = [this] (const vela::db::PresetRow& row) { presetLoaded (row); };
+    presetBar.onLoadedPresetChanged = [this] (const vela::db::PresetRow& row) { processor.presetHost.rememberLoaded (row); };
 
-    if (const auto& loadedPath = processor.presetHost.loadedPath; ! loadedPath.empty())
-        if (const auto row = presets.library().byPath (loadedPath))
-            presetBar.setLoaded (*row);
+    if (const auto row = processor.presetHost.findLoaded (presets.library()))
+        presetBar.setLoaded (*row);
     feedbackChips.onChange = [this] { syncFeedbackTimeKnob(); };
 
     settingsButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -375,10 +375,7 @@ void HavoclineEditor::applyThemeToPresetBrowser()
 
 void HavoclineEditor::presetLoaded (const vela::db::PresetRow& row)
 {
-    auto& host = processor.presetHost;
-    host.loadedPath = row.path;
-    host.loadedName = row.name;
-    host.loadedAuthor = row.author;
+    processor.presetHost.rememberLoaded (row);
     presetBar.setLoaded (row);
     startWordmarkGlitch();
 }

@@ -75,10 +75,17 @@ juce::Colour HavoclineSettingsPanel::readableOn (juce::Colour colour)
     return luma > 0.5f ? juce::Colour (0xFF1A1A1A) : juce::Colours::white;
 }
 
-HavoclineSettingsPanel::HavoclineSettingsPanel (const HavoclineTheme& initialTheme, vela::ui::update::UpdateClient& client)
+juce::String HavoclineSettingsPanel::builtInSupportUrl()
+{
+    return VELA_SUPPORT_URL;
+}
+
+HavoclineSettingsPanel::HavoclineSettingsPanel (const HavoclineTheme& initialTheme, vela::ui::update::UpdateClient& client,
+                                                const juce::String& supportPage)
     : theme (initialTheme),
       presets (getHavoclineThemePresets()),
-      updateClient (client)
+      updateClient (client),
+      supportUrl (supportPage)
 {
     setWantsKeyboardFocus (true);
     versionText = juce::String::fromUTF8 (updateClient.currentVersion().c_str());
@@ -112,10 +119,11 @@ HavoclineSettingsPanel::HavoclineSettingsPanel (const HavoclineTheme& initialThe
     closeButton.onClick = [this] { callAsync (&HavoclineSettingsPanel::onClose); };
     addAndMakeVisible (closeButton);
 
-    supportButton.onClick = [this] { openIfSafe (kSupportUrl); };
+    supportButton.onClick = [this] { openIfSafe (supportUrl); };
     checkButton.onClick = [this] { checkForUpdates(); };
     downloadButton.onClick = [this] { download(); };
-    addAndMakeVisible (supportButton);
+    if (vela::ui::isOpenableHttpsUrl (supportUrl))
+        addAndMakeVisible (supportButton);
     addAndMakeVisible (checkButton);
     addAndMakeVisible (downloadButton);
 
@@ -284,7 +292,7 @@ void HavoclineSettingsPanel::syncUpdateSection()
         button.setEnabled (enabled);
         button.setAlpha (enabled ? 1.0f : 0.35f);
     };
-    enable (checkButton, state != CheckState::Checking);
+    enable (checkButton, state != CheckState::Checking && state != CheckState::Off);
     enable (downloadButton, hasVersion && ! snapshot.versions.front().linuxTarballDownloadUrl.empty());
     updateTimer();
 
@@ -303,6 +311,7 @@ void HavoclineSettingsPanel::syncUpdateSection()
             text = hasVersion ? "Version " + juce::String::fromUTF8 (offered.c_str()) + " is available" : "Up to date";
             break;
         case CheckState::Failed: text = "Could not reach the update server"; break;
+        case CheckState::Off: text = kChecksOffText; break;
     }
 
     statusHighlighted = hasVersion;
@@ -393,12 +402,16 @@ void HavoclineSettingsPanel::resized()
 
     resetButton.setBounds (card.getX() + 8, card.getBottom() - 26, card.getWidth() - 16, 20);
 
+    // The update buttons share the row, without SUPPORT when this build has no support page.
+    std::vector<juce::Component*> aboutRow;
+    for (auto* button : { &supportButton, &checkButton, &downloadButton })
+        if (button->isVisible())
+            aboutRow.push_back (button);
     const auto aboutY = card.getBottom() - 54;
-    const auto third = (card.getWidth() - 22) / 3;
-    const auto x = card.getX() + 8;
-    supportButton.setBounds (x, aboutY, third, 18);
-    checkButton.setBounds (x + third + 3, aboutY, third, 18);
-    downloadButton.setBounds (x + 2 * third + 6, aboutY, third, 18);
+    const auto count = static_cast<int> (aboutRow.size());
+    const auto width = (card.getWidth() - 16 - 3 * (count - 1)) / count;
+    for (int i = 0; i < count; ++i)
+        aboutRow[static_cast<size_t> (i)]->setBounds (card.getX() + 8 + i * (width + 3), aboutY, width, 18);
 
     // An open picker moves with its swatch.
     if (pickerBox != nullptr && editingIndex >= 0)

@@ -14,8 +14,10 @@
 
 /** The overlay the gear button opens over the whole editor: a card on a dimmed backdrop with
     the built-in themes, a colour picker for each of the nine theme colours, RESET DEFAULTS, and
-    the update status with SUPPORT, CHECK FOR UPDATES and DOWNLOAD. The panel edits its own copy
-    of the theme and reports every change; it is drawn by the editor's HavoclineLookAndFeel.
+    the update status with SUPPORT, CHECK FOR UPDATES and DOWNLOAD. Without an update service
+    the status says that checks are off and CHECK FOR UPDATES is disabled. The panel edits its
+    own copy of the theme and reports every change; it is drawn by the editor's
+    HavoclineLookAndFeel.
 
     Callbacks that end the panel (onClose, onShowUpdate) are always called asynchronously, after
     the handler that asked for them has returned, so the owner may destroy the panel inside them.
@@ -29,12 +31,18 @@ public:
     /** Interval of the update status poll and of the committed-theme rate limit. */
     static constexpr int kTickMilliseconds = 250;
 
-    /** Path on the maker's web site that SUPPORT opens (the community chat invitation). */
-    static constexpr const char* kSupportUrl = "https://velatone.example/discord";
+    /** The status shown when the update client has no service to ask. */
+    static constexpr const char* kChecksOffText = "Update checks are off in this build.";
 
-    /** Copies @p initialTheme; @p client must outlive the panel. Takes a first look at the
-        update status and starts polling it when a check is running. */
-    HavoclineSettingsPanel (const HavoclineTheme& initialTheme, vela::ui::update::UpdateClient& client);
+    /** The page SUPPORT opens in this build (the VELA_SUPPORT_URL build setting); empty when the
+        build names none. */
+    static juce::String builtInSupportUrl();
+
+    /** Copies @p initialTheme; @p client must outlive the panel. SUPPORT is shown only when
+        @p supportUrl is an https URL with a host, and opens it. Takes a first look at the update
+        status and starts polling it when a check is running. */
+    HavoclineSettingsPanel (const HavoclineTheme& initialTheme, vela::ui::update::UpdateClient& client,
+                            const juce::String& supportUrl = builtInSupportUrl());
 
     /** Closes an open colour picker and reports an uncommitted theme to onThemeCommitted
         (so that callback must only rely on the theme it is given). */
@@ -131,6 +139,7 @@ private:
     juce::TextButton resetButton { "RESET DEFAULTS" };
     juce::TextButton closeButton { "X" };
     vela::ui::update::UpdateClient& updateClient;
+    const juce::String supportUrl;
     juce::String statusText;
     juce::String statusLine;
     juce::String versionText;

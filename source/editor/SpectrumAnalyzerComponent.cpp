@@ -32,6 +32,12 @@ juce::String bandSwitch (Band band)
 {
     return band == Band::Low ? ids::bandLowActive : ids::bandHighActive;
 }
+
+/** The parameter of crossover @p index: 0 low, 1 high. */
+juce::String crossoverId (int index)
+{
+    return index == 0 ? ids::crossoverLow : ids::crossoverHigh;
+}
 } // namespace
 
 SpectrumAnalyzerComponent::SpectrumAnalyzerComponent (vela::engine::AnalysisQueue& queueToRead, juce::Colour spectrumColour)
@@ -119,18 +125,6 @@ float SpectrumAnalyzerComponent::readFloat (const juce::String& id) const
     return 0.0f;
 }
 
-void SpectrumAnalyzerComponent::setBoolParam (const juce::String& id, bool value)
-{
-    setFloatParam (id, value ? 1.0f : 0.0f);
-}
-
-void SpectrumAnalyzerComponent::setFloatParam (const juce::String& id, float value)
-{
-    if (parameters != nullptr)
-        if (auto* parameter = parameters->getParameter (id))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 void SpectrumAnalyzerComponent::setBoolGesture (const juce::String& id, bool value)
 {
     setFloatGesture (id, value ? 1.0f : 0.0f);
@@ -148,13 +142,35 @@ void SpectrumAnalyzerComponent::setFloatGesture (const juce::String& id, float v
     }
 }
 
-void SpectrumAnalyzerComponent::beginDragGesture()
+void SpectrumAnalyzerComponent::beginDragGesture (int crossover)
 {
     endDragGesture();
-    dragGesture = { parameters->getParameter (ids::crossoverLow), parameters->getParameter (ids::crossoverHigh) };
-    for (auto* parameter : dragGesture)
-        if (parameter != nullptr)
-            parameter->beginChangeGesture();
+    if (auto* parameter = parameters->getParameter (crossoverId (crossover)))
+    {
+        parameter->beginChangeGesture();
+        dragGesture[static_cast<size_t> (crossover)] = parameter;
+    }
+}
+
+void SpectrumAnalyzerComponent::moveCrossover (int crossover, double hz)
+{
+    auto* parameter = parameters->getParameter (crossoverId (crossover));
+    if (parameter == nullptr)
+        return;
+
+    // A value that lands where the parameter already is writes nothing, so a crossover the push
+    // rule leaves alone never gets a gesture: a host in touch or latch mode would record it.
+    const auto normalised = parameter->convertTo0to1 (static_cast<float> (hz));
+    if (parameter->convertFrom0to1 (normalised) == parameter->convertFrom0to1 (parameter->getValue()))
+        return;
+
+    auto& gesture = dragGesture[static_cast<size_t> (crossover)];
+    if (gesture == nullptr)
+    {
+        parameter->beginChangeGesture();
+        gesture = parameter;
+    }
+    parameter->setValueNotifyingHost (normalised);
 }
 
 void SpectrumAnalyzerComponent::endDragGesture()
@@ -241,7 +257,7 @@ void SpectrumAnalyzerComponent::mouseDown (const juce::MouseEvent& e)
 
     if (dragTarget != 0)
     {
-        beginDragGesture();
+        beginDragGesture (dragTarget - 1);
         repaint();
         return;
     }
@@ -257,15 +273,15 @@ void SpectrumAnalyzerComponent::mouseDrag (const juce::MouseEvent& e)
     const auto f = frequencyAt (e.position.x);
     if (dragTarget == 1)
     {
-        setFloatParam (ids::crossoverLow, static_cast<float> (f));
+        moveCrossover (0, f);
         if (f > readFloat (ids::crossoverHigh) - kCrossoverGap)
-            setFloatParam (ids::crossoverHigh, static_cast<float> (juce::jmin (f + kCrossoverGap, maxFrequency())));
+            moveCrossover (1, juce::jmin (f + kCrossoverGap, maxFrequency()));
     }
     else
     {
-        setFloatParam (ids::crossoverHigh, static_cast<float> (f));
+        moveCrossover (1, f);
         if (f < readFloat (ids::crossoverLow) + kCrossoverGap)
-            setFloatParam (ids::crossoverLow, static_cast<float> (juce::jmax (f - kCrossoverGap, kMinFrequency)));
+            moveCrossover (0, juce::jmax (f - kCrossoverGap, kMinFrequency));
     }
     repaint();
 }

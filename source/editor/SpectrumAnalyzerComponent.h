@@ -68,7 +68,8 @@ public:
     /** Removes a band by its close box or a right click, grabs a crossover handle, or selects the
         band under the pointer. */
     void mouseDown (const juce::MouseEvent&) override;
-    /** Moves the grabbed crossover, pushing the other one to stay 1 Hz away. */
+    /** Moves the grabbed crossover, pushing the other one to stay 1 Hz away; the other one's
+        gesture opens only when it is pushed. */
     void mouseDrag (const juce::MouseEvent&) override;
     /** Lets go of the grabbed crossover. */
     void mouseUp (const juce::MouseEvent&) override;
@@ -103,7 +104,8 @@ private:
     std::array<float, kNumPoints> spectrum {};
     bool nextFrameReady = false;
 
-    /** Parameters whose change gesture a crossover drag holds open. */
+    /** The crossovers (low, high) whose change gesture a drag holds open: the grabbed one from
+        the press, the other one from the first time the drag pushes it. */
     std::array<juce::RangedAudioParameter*, 2> dragGesture {};
 
     juce::Font labelFont;
@@ -116,11 +118,10 @@ private:
     double frequencyAt (float x) const;
     bool readBool (const juce::String& id) const;
     float readFloat (const juce::String& id) const;
-    void setBoolParam (const juce::String& id, bool value);
-    void setFloatParam (const juce::String& id, float value);
     void setBoolGesture (const juce::String& id, bool value);
     void setFloatGesture (const juce::String& id, float value);
-    void beginDragGesture();
+    void beginDragGesture (int crossover);
+    void moveCrossover (int crossover, double hz);
     void endDragGesture();
     void selectAndNotify (vela::engine::Band band);
     vela::engine::Band bandAt (float x) const;

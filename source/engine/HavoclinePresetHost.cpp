@@ -59,6 +59,26 @@ void HavoclinePresetHost::presetLoaded (const std::string& name)
     loadedName = name;
 }
 
+void HavoclinePresetHost::rememberLoaded (const vela::db::PresetRow& row)
+{
+    loadedPath = row.path;
+    loadedName = row.name;
+    loadedAuthor = row.author;
+}
+
+std::optional<vela::db::PresetRow> HavoclinePresetHost::findLoaded (vela::db::PresetLibrary& library)
+{
+    if (loadedPath.empty())
+        return std::nullopt;
+
+    auto row = library.byPath (library.currentPathOf (loadedPath));
+
+    if (row)
+        rememberLoaded (*row);
+
+    return row;
+}
+
 void HavoclinePresetHost::authorUsed (const std::string& author)
 {
     juce::NamedValueSet values;

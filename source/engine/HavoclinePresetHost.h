@@ -1,9 +1,11 @@
 #pragma once
 
+#include "db/PresetLibrary.h"
 #include "ui/presets/PresetHost.h"
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,17 @@ public:
         is not reported (the author is then not remembered). */
     void authorUsed (const std::string& author) override;
 
+    /** Remembers @p row as the preset loaded last (path, name and author). Message thread. */
+    void rememberLoaded (const vela::db::PresetRow& row);
+
+    /** The preset loaded last as @p library has it now, remembered again: a rename or edit of it
+        made since (in this process) is followed. Empty when none is loaded or it is no longer
+        indexed. Message thread. */
+    std::optional<vela::db::PresetRow> findLoaded (vela::db::PresetLibrary& library);
+
     /** The preset loaded last: its name, author and file path; empty at start. Kept in memory
-        only (not in the state blob). The editor writes all three after a load and reads
-        loadedPath to find the preset again when its window reopens. */
+        only (not in the state blob). The editor remembers a row after a load or when the bar
+        finds the preset renamed, and finds it again with findLoaded when its window reopens. */
     std::string loadedName;
     std::string loadedAuthor;
     std::string loadedPath;

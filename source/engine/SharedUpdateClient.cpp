@@ -31,20 +31,21 @@ vela::ui::update::Fetcher pluginFetcher (const juce::var& settings)
 }
 } // namespace
 
+const char* const SharedUpdateClient::kBuiltInServiceUrl = VELA_UPDATE_SERVICE_URL;
+
 SharedUpdateClient::SharedUpdateClient() : SharedUpdateClient (SettingsIO::readRoot()) {}
 
 SharedUpdateClient::SharedUpdateClient (const juce::var& settings)
     : updateClient (pluginConfig (settings), pluginFetcher (settings))
 {}
 
-vela::ui::update::GatehouseUpdateClient::Config SharedUpdateClient::pluginConfig (const juce::var& settings)
+vela::ui::update::GatehouseUpdateClient::Config SharedUpdateClient::pluginConfig (const juce::var& settings,
+                                                                                  const std::string& builtInUrl)
 {
     const auto* object = settings.getDynamicObject();
-    if (object == nullptr || ! object->hasProperty (kServiceUrlKey))
-        return { kUpdateServiceBaseUrl, "vela-distortion", VELA_VERSION_STRING };
-
-    // Anything but a plain service address switches the check off, as an empty one does.
-    const auto named = object->getProperty (kServiceUrlKey).toString().toStdString();
+    const auto named = object != nullptr && object->hasProperty (kServiceUrlKey)
+                           ? object->getProperty (kServiceUrlKey).toString().toStdString()
+                           : builtInUrl;
     return { isServiceUrl (named) ? named : std::string(), "vela-distortion", VELA_VERSION_STRING };
 }
 } // namespace havocline

@@ -4,12 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 namespace havocline
 {
-/** The update service the plug-in asks unless the settings file names another. The name is
-    reserved and never resolves until the company runs a real service. */
-inline constexpr const char* kUpdateServiceBaseUrl = "https://updates.velatone.example";
-
 /** The one update client of the process, shared by every processor through
     juce::SharedResourcePointer<SharedUpdateClient>: the first reference creates it, the last
     one destroys it (stopping and joining a running check). No check starts until the editor
@@ -17,6 +15,10 @@ inline constexpr const char* kUpdateServiceBaseUrl = "https://updates.velatone.e
 class SharedUpdateClient
 {
 public:
+    /** The update service this build asks (scheme, host and port: the VELA_UPDATE_SERVICE_URL
+        build setting); empty when the build names none, and then no check is ever made. */
+    static const char* const kBuiltInServiceUrl;
+
     /** The settings file's key naming another update service (scheme, host and port), for a
         company-run mirror or a test server; an empty value switches the check off. */
     static constexpr const char* kServiceUrlKey = "updateServiceUrl";
@@ -33,8 +35,10 @@ public:
     vela::ui::update::UpdateClient& client() noexcept { return updateClient; }
 
     /** Service, product slug and running version as this plug-in asks them, given the settings
-        object (SettingsIO::readRoot()). */
-    static vela::ui::update::GatehouseUpdateClient::Config pluginConfig (const juce::var& settings);
+        object (SettingsIO::readRoot()): the service the settings file names, else @p builtInUrl.
+        Anything but a plain service address ("https://", a host and an optional port) is none. */
+    static vela::ui::update::GatehouseUpdateClient::Config pluginConfig (const juce::var& settings,
+                                                                         const std::string& builtInUrl = kBuiltInServiceUrl);
 
 private:
     explicit SharedUpdateClient (const juce::var& settings);

@@ -438,6 +438,35 @@ TEST_F (HavoclineEditorTest, ALoadedPresetShowsInTheBarAndPlaysTheWordmark)
     EXPECT_EQ (reopened->getPresetBar().loadedPreset()->path, row.path);
 }
 
+TEST_F (HavoclineEditorTest, ARenameOfTheLoadedPresetReachesTheBarTheHostAndAReopenedWindow)
+{
+    auto editor = openEditor();
+    const auto row = savePreset (*processor, "Warm Tape");
+    editor->getPresetBar().onPresetLoaded (row); // as after a step of the bar
+
+    // Renamed, as the browser's EDIT does: the file moves.
+    const vela::db::PresetMeta meta { "vela-distortion", "2026.09.170", "Hot Tape", "Tester", "", { "Bass" } };
+    const auto renamed = processor->sharedPresets->library().updateMetadata (row.path, meta, { true });
+    ASSERT_TRUE (renamed.success) << renamed.error;
+    ASSERT_NE (renamed.path, row.path);
+    editor->getPeriodicTick().timerCallback();
+
+    ASSERT_TRUE (editor->getPresetBar().loadedPreset().has_value());
+    EXPECT_EQ (editor->getPresetBar().loadedPreset()->name, "Hot Tape");
+    EXPECT_EQ (processor->presetHost.loadedPath, renamed.path);
+    EXPECT_EQ (processor->presetHost.loadedName, "Hot Tape");
+
+    // Renamed again while no window is open: the next window finds it all the same.
+    editor.reset();
+    const auto again = processor->sharedPresets->library().updateMetadata (
+        renamed.path, { "vela-distortion", "2026.09.170", "Cold Tape", "Tester", "", {} }, { true });
+    ASSERT_TRUE (again.success) << again.error;
+    auto reopened = openEditor();
+    ASSERT_TRUE (reopened->getPresetBar().loadedPreset().has_value());
+    EXPECT_EQ (reopened->getPresetBar().loadedPreset()->name, "Cold Tape");
+    EXPECT_EQ (processor->presetHost.loadedPath, again.path);
+}
+
 TEST_F (HavoclineEditorTest, TheLibraryIsOpenedOncePerProcess)
 {
     // As if an earlier window of this process had opened it already (and it was closed since):

@@ -67,6 +67,7 @@ FetchResult offering (const std::string& downloadUrl)
 }
 
 const std::string kTarballUrl = "https://downloads.velatone.example/vela-distortion-2026.10.3.tar.gz";
+const juce::String kSupportPage = "https://support.velatone.example/chat";
 
 GatehouseUpdateClient::Config clientConfig()
 {
@@ -112,7 +113,7 @@ protected:
 
     void openPanel (const HavoclineTheme& theme = {})
     {
-        panel = std::make_unique<HavoclineSettingsPanel> (theme, client);
+        panel = std::make_unique<HavoclineSettingsPanel> (theme, client, kSupportPage);
         panel->setLookAndFeel (&look);
         panel->setSize (900, 600);
         panel->onThemeChanged = [this] (const HavoclineTheme& t) { changed.push_back (t); };
@@ -249,6 +250,62 @@ TEST_F (HavoclineSettingsPanelTest, WithNoUpdateInformationDownloadIsDisabled)
     EXPECT_TRUE (panel->getCheckButton().isEnabled());
 }
 
+TEST_F (HavoclineSettingsPanelTest, WithoutAServiceChecksAreOffAndCheckForUpdatesIsDisabled)
+{
+    GatehouseUpdateClient offClient ({ "", "vela-distortion", "2026.09.170" }, service.fetcher());
+    HavoclineSettingsPanel offPanel (HavoclineTheme(), offClient, kSupportPage);
+    offPanel.setSize (900, 600);
+
+    EXPECT_EQ (offPanel.getStatusText(), "Update checks are off in this build.");
+    EXPECT_FALSE (offPanel.getCheckButton().isEnabled());
+    EXPECT_NEAR (offPanel.getCheckButton().getAlpha(), 0.35f, 1.0f / 255.0f);
+    EXPECT_FALSE (offPanel.getDownloadButton().isEnabled());
+
+    offPanel.getCheckButton().onClick(); // even if it were clicked
+    offPanel.timerCallback();
+    EXPECT_EQ (offClient.snapshot().state, CheckState::Off);
+    EXPECT_EQ (offPanel.getStatusText(), "Update checks are off in this build.");
+}
+
+TEST_F (HavoclineSettingsPanelTest, SupportIsShownOnlyWithASupportPageAndTheOtherButtonsTakeItsPlace)
+{
+    const struct
+    {
+        juce::String supportUrl;
+        bool shown;
+    } cases[] = {
+        { kSupportPage, true },
+        { {}, false },
+        { "http://support.velatone.example/chat", false },
+        { "support", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.supportUrl);
+        HavoclineSettingsPanel withPage (HavoclineTheme(), client, c.supportUrl);
+        withPage.setSize (900, 600);
+        std::vector<juce::String> opened;
+        withPage.openUrl = [&] (const juce::String& url) { opened.push_back (url); };
+
+        auto& support = withPage.getSupportButton();
+        auto& check = withPage.getCheckButton();
+        auto& download = withPage.getDownloadButton();
+        const auto card = withPage.getCard();
+        EXPECT_EQ (support.isVisible(), c.shown);
+        EXPECT_EQ ((c.shown ? support : check).getX(), card.getX() + 8) << "the row starts at the card's margin";
+        EXPECT_NEAR (download.getRight(), card.getRight() - 8, 1) << "and ends at it";
+        EXPECT_EQ (check.getY(), download.getY());
+        EXPECT_EQ (check.getWidth(), download.getWidth());
+        if (c.shown)
+        {
+            EXPECT_EQ (support.getRight() + 3, check.getX());
+            click (support);
+            EXPECT_EQ (opened, std::vector<juce::String> { c.supportUrl });
+        }
+        EXPECT_EQ (check.getRight() + 3, download.getX());
+    }
+}
+
 TEST_F (HavoclineSettingsPanelTest, OpenedDuringACheckShowsTheResultWhenTheCheckEnds)
 {
     client.checkOnce();
@@ -307,7 +364,7 @@ TEST_F (HavoclineSettingsPanelTest, OnlyHttpsUrlsWithAHostReachTheBrowser)
     std::vector<juce::String> opened;
     panel->openUrl = [&] (const juce::String& url) { opened.push_back (url); };
     click (panel->getSupportButton());
-    EXPECT_EQ (opened, std::vector<juce::String> { "https://velatone.example/discord" });
+    EXPECT_EQ (opened, std::vector<juce::String> { kSupportPage });
 
     struct Case
     {

@@ -235,9 +235,10 @@ TEST_F (Spectrum, DraggingTheLowHandlePastTheHighOnePushesItAboveInOneGesture)
     HostLog log (state, { ids::crossoverLow, ids::crossoverHigh });
 
     analyser.mouseDown (pressAt (analyser, at (250.0)));
-    EXPECT_EQ (log.openGestures(), 2) << "the press opens a gesture on both crossovers";
+    EXPECT_EQ (log.openGestures(), 1) << "the press opens a gesture on the grabbed crossover only";
 
     analyser.mouseDrag (pressAt (analyser, at (5000.0)));
+    EXPECT_EQ (log.openGestures(), 2) << "pushing the other crossover opens its gesture";
     EXPECT_NEAR (valueOf (ids::crossoverLow), 5000.0f, 5.0f);
     EXPECT_NEAR (valueOf (ids::crossoverHigh) - valueOf (ids::crossoverLow), 1.0f, 0.05f);
 
@@ -270,6 +271,54 @@ TEST_F (Spectrum, DraggingTheHighHandleBelowTheLowOnePushesItBelow)
     EXPECT_NEAR (valueOf (ids::crossoverLow), valueOf (ids::crossoverHigh) - 1.0f, 0.05f);
 }
 
+TEST_F (Spectrum, ADragTouchesTheOtherCrossoverOnlyWhenItPushesIt)
+{
+    // What a host records of each crossover: "begin", "set" (one or more changes), "end".
+    const auto summary = [] (const std::vector<juce::String>& events)
+    {
+        juce::StringArray kept;
+        for (const auto& event : events)
+            if (kept.isEmpty() || event != "set" || kept[kept.size() - 1] != "set")
+                kept.add (event);
+        return kept.joinIntoString (" ");
+    };
+
+    const struct
+    {
+        const char* what;
+        float highHz;
+        double grabHz;
+        std::vector<double> dragHz;
+        const char* low;
+        const char* high;
+    } cases[] = {
+        { "low handle within its room", 2500.0f, 250.0, { 400.0, 1200.0 }, "begin set end", "" },
+        { "low handle past the high one", 2500.0f, 250.0, { 1200.0, 5000.0, 6000.0 }, "begin set end", "begin set end" },
+        { "high handle within its room", 2500.0f, 2500.0, { 1500.0, 800.0 }, "", "begin set end" },
+        { "high handle below the low one", 2500.0f, 2500.0, { 1000.0, 100.0 }, "begin set end", "begin set end" },
+        { "low handle to the top, the high one already there", 20000.0f, 250.0, { 30000.0 }, "begin set end", "" },
+        { "a press and release", 2500.0f, 250.0, {}, "begin end", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setBands (true, true);
+        setValue (ids::crossoverLow, 250.0f);
+        setValue (ids::crossoverHigh, c.highHz);
+        HostLog log (state, { ids::crossoverLow, ids::crossoverHigh });
+
+        analyser.mouseDown (pressAt (analyser, at (c.grabHz)));
+        for (const auto hz : c.dragHz)
+            analyser.mouseDrag (pressAt (analyser, hz > 24000.0 ? juce::Point<float> { kWidth + 50.0f, 10.0f } : at (hz)));
+        analyser.mouseUp (pressAt (analyser, at (c.grabHz)));
+
+        EXPECT_EQ (summary (log.eventsOf (ids::crossoverLow)), juce::String (c.low));
+        EXPECT_EQ (summary (log.eventsOf (ids::crossoverHigh)), juce::String (c.high));
+        EXPECT_EQ (log.openGestures(), 0);
+        EXPECT_TRUE (log.changesInsideGestures());
+    }
+}
+
 TEST_F (Spectrum, GoingAwayMidDragClosesTheGestures)
 {
     setBands (true, false);
@@ -279,7 +328,7 @@ TEST_F (Spectrum, GoingAwayMidDragClosesTheGestures)
         other.setSize (kWidth, kHeight);
         other.parameters = &state;
         other.mouseDown (pressAt (other, { other.freqToX (250.0), 5.0f }));
-        other.mouseDrag (pressAt (other, { other.freqToX (400.0), 5.0f }));
+        other.mouseDrag (pressAt (other, { other.freqToX (5000.0), 5.0f })); // pushes the high crossover
         EXPECT_EQ (log.openGestures(), 2);
     }
     EXPECT_EQ (log.openGestures(), 0);

@@ -1,6 +1,7 @@
 // The factory presets as built: every file renders through vela-render (a separate process, as
 // users run it) without blowing up, at a sane level and unlike every other preset; and
-// vela-factory-presets refuses a faulty table, naming the entry.
+// vela-factory-presets refuses a faulty table, naming the entry, and an output folder holding presets
+// it did not write, touching none of them.
 #include "ToolTestSupport.h"
 #include "db/preset_file/PresetFile.h"
 
@@ -8,6 +9,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -156,5 +158,114 @@ TEST_F (FactoryPresetsTest, RefusesAFaultyTableNamingTheEntry)
         EXPECT_TRUE (result.output.contains ("vela-factory-presets: table.json: " + juce::String (faulty.message)))
             << result.output;
         EXPECT_FALSE (output.exists()) << faulty.message;
+    }
+}
+
+namespace
+{
+// A table of two presets, or only the first.
+const juce::String kGoodEntry = R"({ "name": "Good", "author": "Velatone", "description": "", "tags": ["Bass", "Warm"],
+                                     "parameters": { "distortion_mix": 0.5 } })";
+const juce::String kOtherEntry = R"({ "name": "Other", "author": "Velatone", "description": "", "tags": ["Bass", "Warm"],
+                                      "parameters": { "distortion_mix": 0.6 } })";
+
+juce::String tableOf (const juce::StringArray& entries)
+{
+    return R"({ "tags": ["Bass", "Warm"], "presets": [ )" + entries.joinIntoString (", ") + " ] }";
+}
+
+/** Every file under @p folder (relative name and content), to show that nothing changed. */
+std::map<juce::String, juce::String> snapshot (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> files;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
+        files[file.getRelativePathFrom (folder)] = file.loadFileAsString();
+    return files;
+}
+
+/** A preset a user saved, as the plug-in writes it. */
+juce::String userPreset (const std::string& name, const std::string& author)
+{
+    vela::db::PresetDocument document;
+    document.meta = { "vela-distortion", "2026.09.170", name, author, "", { "Mine" } };
+    document.data = { 1, 2, 3 };
+    return vela::db::encodeVelaPreset (document);
+}
+} // namespace
+
+TEST_F (FactoryPresetsTest, ReplacesAndRemovesOnlyThePresetsItWroteItself)
+{
+    const auto table = folder.getChildFile ("table.json");
+    const auto output = folder.getChildFile ("Factory");
+    const auto write = [&]
+    {
+        const auto result = vela::tooltest::runTool (VELA_FACTORY_PRESETS_EXECUTABLE,
+                                                     { table.getFullPathName(), output.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+    };
+
+    // A folder an earlier writer filled: no manifest yet, only the table's own presets.
+    ASSERT_TRUE (table.replaceWithText (tableOf ({ kGoodEntry, kOtherEntry })));
+    write();
+    ASSERT_TRUE (output.getChildFile (".vela-factory-presets").deleteFile());
+    write();
+    EXPECT_EQ (output.getChildFile (".vela-factory-presets").loadFileAsString(),
+               juce::String ("Good.veladistortionpreset\nOther.veladistortionpreset\n"));
+
+    // An entry dropped from the table takes its file along.
+    ASSERT_TRUE (table.replaceWithText (tableOf ({ kGoodEntry })));
+    write();
+    EXPECT_FALSE (output.getChildFile ("Other.veladistortionpreset").exists());
+    EXPECT_TRUE (output.getChildFile ("Good.veladistortionpreset").existsAsFile());
+    EXPECT_EQ (output.getChildFile (".vela-factory-presets").loadFileAsString(), juce::String ("Good.veladistortionpreset\n"));
+}
+
+TEST_F (FactoryPresetsTest, RefusesAFolderHoldingPresetsItDidNotWrite)
+{
+    const auto table = folder.getChildFile ("table.json");
+    ASSERT_TRUE (table.replaceWithText (tableOf ({ kGoodEntry, kOtherEntry })));
+
+    struct Case
+    {
+        const char* what;
+        const char* userFile; // a user's preset in the output folder
+        const char* userName; // and the name and author inside it
+        const char* userAuthor;
+        bool writtenBefore; // the writer filled the folder before
+        bool fromInside;    // run from inside the folder, as "."
+        const char* named;  // the file the message names
+    };
+    const Case cases[] = {
+        { "the user preset folder", "Mine.veladistortionpreset", "Mine", "Ann", false, false, "Mine.veladistortionpreset" },
+        { "the same, given as \".\"", "Mine.veladistortionpreset", "Mine", "Ann", false, true, "Mine.veladistortionpreset" },
+        { "a user preset named like an entry", "Good.veladistortionpreset", "Good", "", false, false,
+          "Good.veladistortionpreset" },
+        { "a preset added to a folder it wrote", "Good (2).veladistortionpreset", "Good", "Velatone", true, false,
+          "Good (2).veladistortionpreset" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto output = folder.getChildFile ("presets");
+        ASSERT_TRUE (output.getChildFile ("Factory").createDirectory());
+        if (c.writtenBefore)
+            ASSERT_EQ (
+                vela::tooltest::runTool (VELA_FACTORY_PRESETS_EXECUTABLE, { table.getFullPathName(), output.getFullPathName() })
+                    .exitCode,
+                0);
+        ASSERT_TRUE (output.getChildFile (c.userFile).replaceWithText (userPreset (c.userName, c.userAuthor)));
+        const auto before = snapshot (output);
+
+        const auto result = c.fromInside ? vela::tooltest::runTool (
+                                "/bin/sh", { "-c", "cd \"$1\" && exec \"$2\" \"$3\" .", "sh", output.getFullPathName(),
+                                             VELA_FACTORY_PRESETS_EXECUTABLE, table.getFullPathName() })
+                                         : vela::tooltest::runTool (VELA_FACTORY_PRESETS_EXECUTABLE,
+                                                                    { table.getFullPathName(), output.getFullPathName() });
+
+        EXPECT_EQ (result.exitCode, 1) << c.what << ": " << result.output;
+        EXPECT_TRUE (result.output.contains ("vela-factory-presets: refusing '" + output.getFullPathName()
+                                             + "': it holds presets that vela-factory-presets did not write (" + c.named + ")"))
+            << c.what << ": " << result.output;
+        EXPECT_EQ (snapshot (output), before) << c.what << ": nothing written or deleted";
+        ASSERT_TRUE (output.deleteRecursively());
     }
 }

@@ -1,12 +1,14 @@
 // vela-factory-presets: turns the factory preset table into preset files, with the plug-in's own
 // state writer and preset codec, so that the files are what the plug-in itself would save.
-//   vela-factory-presets TABLE OUT-FOLDER   writes one file per entry; removes other preset files there
+//   vela-factory-presets TABLE OUT-FOLDER   writes one file per entry and removes the presets it wrote
+//                                           there earlier that the table no longer has; refuses a
+//                                           folder holding presets it did not write
 //   vela-factory-presets --factory-folder   prints the folder the plug-in reads factory presets from
 // Errors are one line on stderr; exit status 0 done, 1 a refused table or a file error, 2 wrong usage.
 
 #include "FactoryTable.h"
+#include "OutputFolder.h"
 
-#include "db/PathText.h"
 #include "db/preset_file/PresetFile.h"
 #include "editor/SettingsIO.h"
 #include "engine/EngineProcessor.h"
@@ -19,6 +21,8 @@ namespace
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// How many of the presets that refuse a folder the message names.
+constexpr int kNamesShown = 3;
 
 const char* const kUsage = "usage: vela-factory-presets TABLE OUT-FOLDER | --factory-folder\n";
 
@@ -68,33 +72,62 @@ int writePresets (const juce::File& table, const juce::File& folder)
         return kExitFailed;
     }
 
+    // Presets it did not write are never replaced or deleted: such a folder (the user preset
+    // folder, say) is refused as a whole.
+    const auto contents = vela_factory::examineFolder (folder, read.entries);
+    if (! contents.foreign.isEmpty())
+    {
+        const auto& foreign = contents.foreign;
+        const auto shown = juce::jmin (foreign.size(), kNamesShown);
+        std::cerr << "vela-factory-presets: refusing '" << folder.getFullPathName() << "': it holds presets that "
+                  << "vela-factory-presets did not write (" << foreign.joinIntoString (", ", 0, shown)
+                  << (foreign.size() > shown ? " and " + juce::String (foreign.size() - shown) + " more" : juce::String())
+                  << "); give it an empty folder or one it wrote before\n";
+        return kExitFailed;
+    }
+
     if (! folder.createDirectory())
     {
         std::cerr << "vela-factory-presets: cannot create '" << folder.getFullPathName() << "'\n";
         return kExitFailed;
     }
 
-    juce::Array<juce::File> written;
+    juce::StringArray names;
     for (const auto& entry : read.entries)
+        names.add (vela_factory::presetFileName (entry));
+
+    // The manifest lists the files before they are written, so that a run cut short still owns them.
+    auto listed = contents.owned;
+    listed.mergeArray (names);
+    const auto manifestFailure = [&folder]
     {
-        const auto text = vela::db::encodeVelaPreset (documentFor (entry));
-        const auto base = vela::db::sanitizeBaseName (entry.name.toStdString());
-        const auto file = folder.getChildFile (juce::String (base) + havocline::kPresetExtension);
+        std::cerr << "vela-factory-presets: cannot write '" << folder.getChildFile (vela_factory::kManifestName).getFullPathName()
+                  << "'\n";
+        return kExitFailed;
+    };
+    if (! vela_factory::writeManifest (folder, listed))
+        return manifestFailure();
+
+    for (std::size_t i = 0; i < read.entries.size(); ++i)
+    {
+        const auto text = vela::db::encodeVelaPreset (documentFor (read.entries[i]));
+        const auto file = folder.getChildFile (names[static_cast<int> (i)]);
         if (! file.replaceWithData (text.data(), text.size()))
         {
             std::cerr << "vela-factory-presets: cannot write '" << file.getFullPathName() << "'\n";
             return kExitFailed;
         }
-        written.add (file);
     }
 
-    // A preset renamed or dropped from the table leaves no file behind.
-    for (const auto& file :
-         folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + havocline::kPresetExtension))
-        if (! written.contains (file))
-            file.deleteFile();
+    // A preset it wrote earlier that the table renamed or dropped leaves no file behind.
+    for (const auto& name : contents.owned)
+        if (! names.contains (name))
+            folder.getChildFile (name).deleteFile();
 
-    std::cout << "wrote " << written.size() << " factory presets to " << folder.getFullPathName() << '\n';
+    if (! vela_factory::writeManifest (folder, names))
+        return manifestFailure();
+
+    std::cout << "wrote " << names.size() << " factory presets to " << folder.getFullPathName() << '\n';
     return kExitOk;
 }
 } // namespace

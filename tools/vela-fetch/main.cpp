@@ -164,6 +164,7 @@ const char* stateName (vela::ui::update::CheckState state)
         case CheckState::UpToDate: return "UpToDate";
         case CheckState::UpdateAvailable: return "UpdateAvailable";
         case CheckState::Failed: return "Failed";
+        case CheckState::Off: return "Off";
     }
     return "unknown";
 }
@@ -208,7 +209,7 @@ int checkUpdates (const Options& options)
 
     std::cout << "current: " << client.currentVersion() << "\n";
     std::cout << "state: " << stateName (snapshot.state) << "\n";
-    if (snapshot.state == CheckState::Failed)
+    if (snapshot.state == CheckState::Failed || snapshot.state == CheckState::Off)
     {
         const std::lock_guard<std::mutex> lock (lastMutex);
         if (! last.succeeded && ! last.error.empty())

@@ -129,7 +129,7 @@ vela::ui::presets::PresetBrowser& openBrowser (HavoclineEditor& editor)
 }
 
 /** Names the update service that the next processor's update client asks (its first reference
-    reads the settings file); an empty URL names none, so the check fails at once offline. */
+    reads the settings file); an empty URL names none, so the check is off. */
 void askUpdateService (const juce::String& url, const juce::String& caFile = {})
 {
     havocline::SettingsIO::writeKeys (
@@ -420,13 +420,15 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
     if (result.failed())
         return result;
 
-    // The settings panel, idle. Every editor starts the process's update check, so the idle panel
-    // is shown on a client of its own that never checks.
+    // The settings panel, idle, as a build with an update service and a support page shows it.
+    // Every editor starts the process's update check, so the idle panel is shown on a client of
+    // its own that never checks.
     {
         HavoclineProcessor processor;
         const auto editor = openEditor (processor, kNatural);
-        vela::ui::update::GatehouseUpdateClient idleClient (havocline::SharedUpdateClient::pluginConfig (juce::var()), {});
-        HavoclineSettingsPanel panel (editor->getTheme(), idleClient);
+        vela::ui::update::GatehouseUpdateClient idleClient (
+            havocline::SharedUpdateClient::pluginConfig (juce::var(), "https://localhost"), {});
+        HavoclineSettingsPanel panel (editor->getTheme(), idleClient, "https://localhost/support");
         editor->addAndMakeVisible (panel);
         panel.setBounds (editor->getLocalBounds());
         result = writePng (render (*editor, 1.0f), folder.getChildFile ("settings.png"));
@@ -442,6 +444,16 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
                     });
     if (result.failed())
         return result;
+
+    // The editor's settings panel without an update service (the check is off), at every size.
+    for (const auto& shot : { EditorShot { "settings-off.png", kNatural }, EditorShot { "settings-off-min.png", kNatural / 2 },
+                              EditorShot { "settings-off-2x.png", kNatural * 2 } })
+    {
+        result = shoot (shot.fileName, shot.width,
+                        [] (HavoclineProcessor&, HavoclineEditor& editor) { editor.toggleSettingsPanel(); });
+        if (result.failed())
+            return result;
+    }
 
 #if VELA_SNAPSHOT_UPDATE_SCENES
     // The update scenes ask a real update client, which reads the answer of a local HTTPS service

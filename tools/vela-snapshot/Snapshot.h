@@ -36,7 +36,9 @@ juce::Result renderGallery (const NamedTheme& theme, float scale, const juce::Fi
         mid-drag over its drop target, then the preset scenes over a small library of user presets
         ("presets-bar.png", "presets-browser.png", "presets-browser-stacked.png", "presets-save.png",
         "presets-edit.png", "presets-clash.png", "presets-tags.png"), the settings panel ("settings.png"
-        idle, "settings-picker.png" with the colour picker open on a swatch) and, in a build with
+        idle as a build with an update service and a support page shows it, "settings-picker.png"
+        with the colour picker open on a swatch, "settings-off.png", "settings-off-min.png" and
+        "settings-off-2x.png" as this build shows it without an update service) and, in a build with
         the test suite's local HTTPS service, the scenes of a real update check ("settings-checking.png"
         against a service that never answers, "settings-update.png" with an update known,
         "update.png" the notice with headline, notes and video link, both also at the smallest

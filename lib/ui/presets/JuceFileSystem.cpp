@@ -116,4 +116,15 @@ std::string JuceFileSystem::canonicalPath (const std::string& path) const
     return ::realpath (path.c_str(), resolved) != nullptr ? std::string (resolved) : path;
 }
 
+bool JuceFileSystem::sameFile (const std::string& a, const std::string& b) const
+{
+    struct stat first
+    {};
+    struct stat second
+    {};
+
+    return ::stat (a.c_str(), &first) == 0 && ::stat (b.c_str(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
+}
+
 } // namespace vela::ui::presets

@@ -29,6 +29,7 @@ public:
     std::optional<vela::db::FileStamp> stamp (const std::string& path) const override;
     std::string join (const std::string& directory, const std::string& childName) const override;
     std::string canonicalPath (const std::string& path) const override;
+    bool sameFile (const std::string& a, const std::string& b) const override;
 
     /** The JUCE file of an absolute UTF-8 path. */
     static juce::File fileOf (const std::string& path);

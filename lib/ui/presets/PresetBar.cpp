@@ -86,20 +86,33 @@ void PresetBar::refreshIfNeeded()
     listRevision = revision;
     hasList = true;
 
-    if (loaded)
+    // A rename, new author or new tags show at once.
+    if (auto row = currentRowOfLoaded())
     {
-        for (const auto& row : list)
-        {
-            if (row.path == loaded->path)
-            {
-                loaded = row; // a rename, new author or new tags show at once
-                break;
-            }
-        }
+        const bool changed = row->path != loaded->path || row->name != loaded->name || row->author != loaded->author;
+        loaded = std::move (row);
+
+        if (changed && onLoadedPresetChanged)
+            onLoadedPresetChanged (*loaded);
     }
 
     updateArrows();
     repaint();
+}
+
+std::optional<vela::db::PresetRow> PresetBar::currentRowOfLoaded()
+{
+    if (! loaded)
+        return std::nullopt;
+
+    const auto path = presetLibrary.currentPathOf (loaded->path);
+
+    for (const auto& row : list)
+        if (row.path == path)
+            return row;
+
+    // Beyond the step list's limit: the index still knows it.
+    return path != loaded->path ? presetLibrary.byPath (path) : std::nullopt;
 }
 
 void PresetBar::step (int delta)

@@ -59,6 +59,9 @@ public:
     std::function<void (std::optional<vela::db::PresetRow>)> onSaveRequested;
     /** Called after the bar loaded a preset by stepping. */
     std::function<void (const vela::db::PresetRow&)> onPresetLoaded;
+    /** Called when a refresh finds the loaded preset renamed, moved or given another author, with
+        its row as the library has it now (no preset was loaded). */
+    std::function<void (const vela::db::PresetRow&)> onLoadedPresetChanged;
 
     /** Shows @p row as loaded (a load made elsewhere) and re-enables the arrows for it. */
     void setLoaded (const vela::db::PresetRow& row);
@@ -66,7 +69,8 @@ public:
     /** The preset shown as loaded. */
     const std::optional<vela::db::PresetRow>& loadedPreset() const noexcept { return loaded; }
 
-    /** Refetches the step list when the library's revision moved (or on the first call). */
+    /** Refetches the step list when the library's revision moved (or on the first call) and
+        brings the loaded preset up to date, following a rename the library made. */
     void refreshIfNeeded();
 
     /** Loads the previous (-1) or next (+1) preset of the list; nothing at either end. */
@@ -105,6 +109,8 @@ private:
     void updateArrows();
     void requestSave();
     std::optional<std::size_t> indexOfLoaded() const;
+    /** The loaded preset's row as the library has it now, following renames; empty when gone. */
+    std::optional<vela::db::PresetRow> currentRowOfLoaded();
 
     vela::db::PresetLibrary& presetLibrary;
     PresetHost& presetHost;

@@ -137,6 +137,9 @@ public:
         Mode currentMode() const noexcept { return mode; }
         const std::string& pathBeingEdited() const noexcept { return editPath; }
         const juce::String& error() const noexcept { return errorText; }
+        /** The failure as the card shows it: the library's text and, for a name clash, the
+            overwrite hint and a line naming the preset and file that OVERWRITE replaces. */
+        juce::String shownError() const;
         bool isOverwriteArmed() const noexcept { return overwriteArmed; }
         /** The hint line under the form. */
         juce::String hintText() const;
@@ -159,7 +162,8 @@ public:
         void layoutSideBySide (int innerHeight, int top, int innerWidth);
 
         bool overwriteArmed = false;
-        std::string armedName; // the name whose clash armed the overwrite
+        std::string armedName;     // the name whose clash armed the overwrite
+        juce::String replacedText; // what the armed overwrite replaces: name and file name
         juce::Rectangle<int> buttonRow;
         PresetBrowser& browser;
         Mode mode = Mode::Save;

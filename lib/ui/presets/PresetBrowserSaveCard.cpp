@@ -153,6 +153,14 @@ void PresetBrowser::SaveCard::nameEdited()
     repaint();
 }
 
+juce::String PresetBrowser::SaveCard::shownError() const
+{
+    if (! overwriteArmed)
+        return errorText;
+
+    return errorText + juce::String::fromUTF8 ("  \xe2\x80\x94  press OVERWRITE to replace it\n") + replacedText;
+}
+
 juce::String PresetBrowser::SaveCard::hintText() const
 {
     return juce::String ("SHIFT + ENTER to ") + (mode == Mode::Edit ? "update" : "save")
@@ -310,10 +318,18 @@ void PresetBrowser::SaveCard::paint (juce::Graphics& g)
     {
         g.setFont (browser.font (13.0f, false));
         g.setColour (overwriteArmed ? secondary : browser.col (errorTextColourId));
-        const auto text = overwriteArmed ? errorText + juce::String::fromUTF8 ("  \xe2\x80\x94  press OVERWRITE to replace it")
-                                         : errorText;
-        g.drawFittedText (text, juce::Rectangle<int> (buttonRow.getX(), buttonRow.getY() - 44, buttonRow.getWidth(), 36),
-                          juce::Justification::centredLeft, 2, 1.0f);
+        juce::Rectangle<int> area (buttonRow.getX(), buttonRow.getY() - 44, buttonRow.getWidth(), 36);
+        const auto lines = juce::StringArray::fromLines (shownError());
+
+        // A failure may take both lines; a clash keeps to the first and says what it replaces on
+        // the second, each line cut short with an ellipsis rather than spilling over.
+        if (lines.size() == 1)
+            g.drawFittedText (lines[0], area, juce::Justification::centredLeft, 2, 1.0f);
+        else
+        {
+            g.drawFittedText (lines[0], area.removeFromTop (area.getHeight() / 2), juce::Justification::centredLeft, 1, 1.0f);
+            g.drawFittedText (lines[1], area, juce::Justification::centredLeft, 1, 1.0f);
+        }
     }
 }
 
@@ -399,6 +415,9 @@ void PresetBrowser::commitSave()
         saveForm.errorText = textOf (result.error);
         saveForm.overwriteArmed = result.nameTaken;
         saveForm.armedName = result.nameTaken ? name : std::string();
+        saveForm.replacedText = result.nameTaken ? "replaces \"" + textOf (result.takenName) + "\" ("
+                                                       + textOf (std::string (vela::db::fileNameOf (result.path))) + ")"
+                                                 : juce::String();
         saveForm.setPrimaryText();
         saveForm.resized();
         saveForm.repaint();

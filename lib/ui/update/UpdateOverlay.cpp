@@ -56,6 +56,26 @@ juce::TextLayout notesLayout (const juce::String& text, const juce::Font& font, 
     layout.createLayout (attributed, width);
     return layout;
 }
+
+/** @p notes when they fit in UpdateOverlay::kMaxNotesBytes; otherwise their whole lines up to
+    that size (a first line longer than that up to its last character that fits), then "…". */
+std::string notesForDisplay (const std::string& notes)
+{
+    constexpr auto limit = UpdateOverlay::kMaxNotesBytes;
+    if (notes.size() <= limit)
+        return notes;
+
+    auto end = notes.rfind ('\n', limit - 1);
+    if (end != std::string::npos)
+        ++end; // the line end stays
+    else
+    {
+        end = limit;
+        while (end > 0 && (static_cast<unsigned char> (notes[end]) & 0xC0) == 0x80) // inside a character
+            --end;
+    }
+    return notes.substr (0, end) + "\xe2\x80\xa6";
+}
 } // namespace
 
 //==============================================================================
@@ -64,9 +84,25 @@ UpdateOverlay::NotesBody::NotesBody()
     setInterceptsMouseClicks (false, false);
 }
 
+void UpdateOverlay::NotesBody::layOut (const juce::String& newText, const juce::Font& newFont, juce::Colour newColour, int width,
+                                       int minHeight)
+{
+    if (width != layoutWidth || newColour != colour || newFont != font || newText != text)
+    {
+        text = newText;
+        font = newFont;
+        colour = newColour;
+        layoutWidth = width;
+        layout = notesLayout (text, font, colour, static_cast<float> (width));
+        ++layoutCount;
+        repaint();
+    }
+    setSize (width, juce::jmax (minHeight, juce::roundToInt (layout.getHeight()) + 2));
+}
+
 void UpdateOverlay::NotesBody::paint (juce::Graphics& g)
 {
-    notesLayout (text, font, colour, static_cast<float> (getWidth())).draw (g, getLocalBounds().toFloat());
+    layout.draw (g, getLocalBounds().toFloat());
 }
 
 //==============================================================================
@@ -140,16 +176,16 @@ juce::Font UpdateOverlay::font (float height, bool bold) const
     return vela::ui::fonts::body (height, bold);
 }
 
+void UpdateOverlay::setNotes (const std::string& notes)
+{
+    notesText = juce::String::fromUTF8 (notesForDisplay (notes).c_str());
+    layoutNotes();
+}
+
 void UpdateOverlay::layoutNotes()
 {
     const int width = juce::jmax (50, notesView.getWidth() - notesView.getScrollBarThickness() - 4);
-    const auto layout = notesLayout (notesText, notesFont, notesColour, static_cast<float> (width));
-
-    body.text = notesText;
-    body.font = notesFont;
-    body.colour = notesColour;
-    body.setSize (width, juce::jmax (notesView.getHeight(), juce::roundToInt (layout.getHeight()) + 2));
-    body.repaint();
+    body.layOut (notesText, notesFont, notesColour, width, notesView.getHeight());
 }
 
 void UpdateOverlay::repushWidgetColours()

@@ -7,7 +7,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstddef>
 #include <functional>
+#include <string>
 
 namespace vela::ui::update
 {
@@ -17,7 +19,7 @@ namespace vela::ui::update
     WATCH VIDEO, LATER and SKIP VERSION. DOWNLOAD and WATCH VIDEO open their https links in the
     web browser and leave the notice open; LATER, SKIP VERSION, Escape and a click on the
     backdrop report through onExit. Its owner (UpdatePrompt) fills info, currentVersionText and
-    notesText and lays it out. Message thread only. */
+    the notes and lays it out. Message thread only. */
 class UpdateOverlay : public juce::Component
 {
 public:
@@ -41,21 +43,39 @@ public:
         outlineColourId = 0x6BC20006,       ///< card outline and drop shadow (base entry 9)
     };
 
-    /** The release notes, drawn inside the scrolling viewport. */
+    /** The release notes inside the scrolling viewport: laid out once for each text, width,
+        font and colour, and drawn from that layout by every paint. */
     class NotesBody : public juce::Component
     {
     public:
         NotesBody();
 
-        juce::String text;
-        juce::Font font;
-        juce::Colour colour;
+        /** Lays @p text out at @p width unless the current layout is of the same text, width,
+            font and colour, then sizes the body to the layout's height (at least @p minHeight). */
+        void layOut (const juce::String& text, const juce::Font& font, juce::Colour colour, int width, int minHeight);
+
+        /** The text and colour of the current layout. */
+        const juce::String& getText() const noexcept { return text; }
+        juce::Colour getColour() const noexcept { return colour; }
+
+        /** How many layouts were made so far; a paint makes none. */
+        int getLayoutCount() const noexcept { return layoutCount; }
 
         void paint (juce::Graphics&) override;
 
     private:
+        juce::String text;
+        juce::Font font;
+        juce::Colour colour;
+        int layoutWidth = -1;
+        juce::TextLayout layout;
+        int layoutCount = 0;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NotesBody)
     };
+
+    /** The most release notes kept for display, in bytes of UTF-8. */
+    static constexpr size_t kMaxNotesBytes = 64 * 1024;
 
     UpdateOverlay();
     ~UpdateOverlay() override;
@@ -68,8 +88,6 @@ public:
     VersionInfo info;
     /** The running version, shown before the arrow (nothing and no arrow when empty). */
     juce::String currentVersionText;
-    /** The release notes. */
-    juce::String notesText;
 
     /** Starts the browser for DOWNLOAD and WATCH VIDEO (vela::ui::openHttpsUrl). Tests replace it. */
     ProcessLauncher launchProcess = systemProcessLauncher();
@@ -83,7 +101,15 @@ public:
     /** The interface's body face (vela::ui::fonts::body). */
     juce::Font font (float height, bool bold) const;
 
-    /** Lays notesText out at the viewport's width and sizes the notes body to it. */
+    /** Keeps @p notes (UTF-8) for display and lays them out. Notes longer than kMaxNotesBytes
+        keep their whole lines up to that size, then "…". */
+    void setNotes (const std::string& notes);
+
+    /** The notes kept for display. */
+    const juce::String& getNotes() const noexcept { return notesText; }
+
+    /** Lays the notes out at the viewport's width (unless they already are) and sizes the notes
+        body to them. */
     void layoutNotes();
 
     /** Pushes the resolved colours into the buttons and the notes; call after a theme change. */
@@ -121,6 +147,7 @@ private:
     ButtonLookAndFeel kitLookAndFeel;
     juce::Viewport notesView;
     NotesBody body;
+    juce::String notesText;
     juce::Font notesFont;
     juce::Colour notesColour;
     juce::TextButton download { "DOWNLOAD" };

@@ -33,11 +33,10 @@ void UpdatePrompt::tick()
     offeredVersion = newest.version;
     overlay.info = newest;
     overlay.currentVersionText = juce::String::fromUTF8 (client.currentVersion().c_str());
-    overlay.notesText = juce::String::fromUTF8 (newest.descriptionBody.c_str());
+    overlay.setNotes (newest.descriptionBody);
     overlay.watchVideoButton().setVisible (! newest.descriptionVideoLink.empty());
     overlay.downloadButton().setEnabled (! newest.linuxTarballDownloadUrl.empty());
 
-    overlay.layoutNotes();
     overlay.setBounds (getLocalBounds());
     overlay.resized();
     overlay.notesViewport().setViewPosition (0, 0);

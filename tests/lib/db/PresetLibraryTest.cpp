@@ -212,6 +212,72 @@ TEST_F (PresetLibraryTest, UpdateMetadataRewritesInPlaceOrMovesTheFile)
     EXPECT_EQ (library.updateMetadata (user ("Taken"), meta, {}).error, "not an vela-preset file");
 }
 
+TEST_F (PresetLibraryTest, AnEditKeepsAFileNamedOtherwiseWhereItIsUntilTheNameChanges)
+{
+    ASSERT_TRUE (library.save (document ("Lead"), {}).success);
+    files.addFile (user ("Lead v2"), presetText ("Lead")); // a copy made in a file manager
+    library.scanOnCallingThread();
+    ASSERT_EQ (library.count(), 2);
+
+    PresetMeta meta;
+    meta.name = "Lead";
+    meta.tags = { "Bright" };
+    auto result = library.updateMetadata (user ("Lead v2"), meta, {});
+    ASSERT_TRUE (result.success) << result.error;
+    EXPECT_EQ (result.path, user ("Lead v2"));
+    EXPECT_EQ (library.load (user ("Lead v2")).document.meta.tags, std::vector<std::string> { "Bright" });
+    EXPECT_EQ (library.load (user ("Lead")).document.data, (std::vector<unsigned char> { 9, 8, 7 })) << "left alone";
+    EXPECT_EQ (library.count(), 2);
+
+    // A clash names the preset the taken file holds, or its file's stem when it holds none.
+    files.addFile (user ("Solo"), presetText ("Solo Classic"));
+    files.addFile (user ("Broken"), "{");
+    struct Case
+    {
+        const char* name;
+        const char* takenName;
+    };
+    for (const auto& c : { Case { "Solo", "Solo Classic" }, Case { "Broken", "Broken" } })
+    {
+        meta.name = c.name;
+        result = library.updateMetadata (user ("Lead v2"), meta, {});
+        EXPECT_TRUE (result.nameTaken) << c.name;
+        EXPECT_EQ (result.error, "a preset named \"" + std::string (c.name) + "\" already exists");
+        EXPECT_EQ (result.takenName, c.takenName);
+    }
+
+    meta.name = "Lead v3";
+    result = library.updateMetadata (user ("Lead v2"), meta, {});
+    ASSERT_TRUE (result.success) << result.error;
+    EXPECT_EQ (result.path, user ("Lead v3"));
+    EXPECT_FALSE (files.exists (user ("Lead v2")));
+}
+
+TEST_F (PresetLibraryTest, CurrentPathOfFollowsRenamesUntilANewPresetTakesThePath)
+{
+    ASSERT_TRUE (library.save (document ("A"), {}).success);
+    PresetMeta meta;
+    const auto rename = [&] (const std::string& from, const std::string& to)
+    {
+        meta.name = to;
+        const auto result = library.updateMetadata (user (from), meta, {});
+        EXPECT_TRUE (result.success) << result.error;
+    };
+
+    rename ("A", "B");
+    rename ("B", "C");
+    for (const auto* name : { "A", "B", "C" })
+        EXPECT_EQ (library.currentPathOf (user (name)), user ("C")) << name;
+    EXPECT_EQ (library.currentPathOf (user ("Other")), user ("Other"));
+
+    rename ("C", "A");
+    for (const auto* name : { "A", "B", "C" })
+        EXPECT_EQ (library.currentPathOf (user (name)), user ("A")) << name;
+
+    ASSERT_TRUE (library.save (document ("B"), {}).success);
+    EXPECT_EQ (library.currentPathOf (user ("B")), user ("B")) << "a new preset lives there now";
+}
+
 TEST_F (PresetLibraryTest, FactoryPresetsLoadButCannotBeEditedOrDeleted)
 {
     files.addFile (factory ("Stock"), presetText ("Stock"));

@@ -162,8 +162,10 @@ TEST (GatehouseUpdateClient, BuildsTheRequestUrl)
 
     FakeService service (answer (200, kVersionList));
     GatehouseUpdateClient unconfigured (config (""), service.fetcher());
+    EXPECT_EQ (unconfigured.snapshot().state, CheckState::Off) << "no service: off from the start";
     unconfigured.checkOnce();
-    EXPECT_EQ (waitUntilSettled (unconfigured).state, CheckState::Failed);
+    unconfigured.recheck();
+    EXPECT_EQ (waitUntilSettled (unconfigured).state, CheckState::Off);
     EXPECT_TRUE (service.requestedUrls().empty());
 }
 

@@ -196,6 +196,36 @@ TEST_F (PresetBarTest, RefreshShowsTheLoadedPresetsNewMetadata)
     EXPECT_FALSE (presetBar.nextButton().isEnabled());
 }
 
+TEST_F (PresetBarTest, ARenameOfTheLoadedPresetIsFollowedOnTheNextTick)
+{
+    const auto lead = put ("Lead", "Ann");
+    put ("Zed");
+    openAndScan();
+    auto& presetBar = makeBar();
+    std::vector<std::string> changes;
+    presetBar.onLoadedPresetChanged = [&changes] (const PresetRow& row) { changes.push_back (row.name + " " + row.path); };
+    presetBar.setLoaded (*library.byPath (lead));
+
+    // Renamed twice between two ticks.
+    PresetMeta meta { "vela-distortion", "2026.09.170", "Mid", "Ann", "", {} };
+    ASSERT_TRUE (library.updateMetadata (lead, meta, {}).success);
+    meta.name = "Alto";
+    const auto renamed = library.updateMetadata (dir.path ("presets/Mid") + kExtension, meta, {});
+    ASSERT_TRUE (renamed.success) << renamed.error;
+    presetBar.refreshIfNeeded();
+
+    EXPECT_EQ (loadedName(), "Alto");
+    EXPECT_EQ (presetBar.loadedPreset()->path, renamed.path);
+    EXPECT_EQ (changes, std::vector<std::string> { "Alto " + renamed.path });
+    EXPECT_FALSE (presetBar.previousButton().isEnabled()) << "found in the list: the first of Alto, Zed";
+    EXPECT_TRUE (presetBar.nextButton().isEnabled());
+    presetBar.step (+1);
+    EXPECT_EQ (loadedName(), "Zed");
+
+    presetBar.refreshIfNeeded();
+    EXPECT_EQ (changes.size(), 1u) << "nothing more changed";
+}
+
 TEST_F (PresetBarTest, NameCellOpensTheBrowserAndSaveHandsOverTheLoadedPreset)
 {
     const auto path = put ("Keys");

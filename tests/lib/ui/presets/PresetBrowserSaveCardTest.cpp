@@ -1,4 +1,7 @@
+#include "CaseFoldingFileSystem.h"
 #include "PresetBrowserTestSupport.h"
+
+#include <algorithm>
 
 using namespace vela::ui::presets;
 using namespace vela::ui::presets::test;
@@ -8,6 +11,8 @@ namespace
 class SaveCardTest : public PresetBrowserTest
 {
 protected:
+    using PresetBrowserTest::PresetBrowserTest;
+
     /** The state bytes stored in the preset file at @p path. */
     std::size_t stateSizeOf (const std::string& path) { return library.load (path).document.data.size(); }
 
@@ -16,6 +21,47 @@ protected:
         field.selectAll();
         type (field, text);
     }
+
+    /** A user preset in the file @p fileName + extension whose own name is @p name, with
+        @p stateBytes state bytes. Returns its path. */
+    std::string putFile (const std::string& fileName, const std::string& name, std::size_t stateBytes)
+    {
+        vela::db::PresetDocument document;
+        document.meta = { "vela-distortion", "2026.09.170", name, "Someone", "", {} };
+        document.data.assign (stateBytes, 7);
+        const auto path = dir.path ("presets/" + fileName + vela::db::test::kExtension);
+        EXPECT_TRUE (files.writeFileAtomic (path, vela::db::asBytes (vela::db::encodeVelaPreset (document))));
+        return path;
+    }
+
+    /** Opens the save card on the preset at @p path for editing. */
+    PresetBrowser::SaveCard& editPresetAt (PresetBrowser& b, const std::string& path)
+    {
+        for (std::size_t i = 0; i < b.resultRows().size(); ++i)
+            if (b.resultRows()[i].path == path)
+                b.moveSelectionTo (static_cast<int> (i));
+        clickButton (b.editButton());
+        EXPECT_EQ (b.saveCard().pathBeingEdited(), path);
+        return b.saveCard();
+    }
+
+    /** The preset files of the user folder, as the disk spells them. */
+    std::vector<std::string> userFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator (dir.path ("presets")))
+            if (entry.path().extension() == vela::db::test::kExtension)
+                names.push_back (entry.path().stem().string());
+        std::sort (names.begin(), names.end());
+        return names;
+    }
+};
+
+/** The same on a volume that ignores case (exFAT, vfat, SMB). */
+class CaseFoldingSaveCardTest : public SaveCardTest
+{
+protected:
+    CaseFoldingSaveCardTest() : SaveCardTest (std::make_unique<CaseFoldingFileSystem>()) {}
 };
 } // namespace
 
@@ -121,4 +167,69 @@ TEST_F (SaveCardTest, EscapeAndTheBackdropCloseOnlyTheCard)
     EXPECT_FALSE (b.saveCard().isVisible());
     runPendingMessages();
     EXPECT_EQ (closes, 0);
+}
+
+TEST_F (SaveCardTest, AnEditThatKeepsTheNameKeepsTheFileEvenWhenItIsNamedOtherwise)
+{
+    // A copy made in a file manager: "Lead v2" holds a preset named "Lead", beside the real "Lead".
+    const auto lead = putFile ("Lead", "Lead", 1);
+    const auto copy = putFile ("Lead v2", "Lead", 2);
+    openAndScan();
+    auto& b = makeBrowser();
+    auto& card = editPresetAt (b, copy);
+    type (card.tagEditor.input(), "Bright");
+    clickButton (card.primaryButton);
+
+    EXPECT_FALSE (card.isOverwriteArmed()) << "no clash with the preset it is named after";
+    EXPECT_FALSE (card.isVisible());
+    EXPECT_EQ (b.statusMessage(), "Updated Lead");
+    EXPECT_EQ (userFiles(), (std::vector<std::string> { "Lead", "Lead v2" }));
+    EXPECT_EQ (stateSizeOf (lead), 1u);
+    EXPECT_EQ (stateSizeOf (copy), 2u);
+    EXPECT_EQ (library.load (copy).document.meta.tags, std::vector<std::string> { "Bright" });
+    EXPECT_TRUE (library.load (lead).document.meta.tags.empty());
+}
+
+TEST_F (SaveCardTest, ARenameThatClashesSaysWhichPresetAndFileItWouldReplace)
+{
+    const auto lead = putFile ("Lead", "Classic Lead", 1);
+    const auto other = putFile ("Lead v2", "Lead v2", 2);
+    openAndScan();
+    auto& b = makeBrowser (1736, 536);
+    auto& card = editPresetAt (b, other);
+    replaceText (card.nameInput, "Lead");
+    clickButton (card.primaryButton);
+
+    ASSERT_TRUE (card.isOverwriteArmed());
+    EXPECT_EQ (card.shownError(),
+               juce::String::fromUTF8 ("a preset named \"Lead\" already exists  \xe2\x80\x94  press OVERWRITE "
+                                       "to replace it\nreplaces \"Classic Lead\" (Lead.veladistortionpreset)"));
+
+    clickButton (card.primaryButton);
+    EXPECT_EQ (b.statusMessage(), "Updated Lead");
+    EXPECT_EQ (userFiles(), std::vector<std::string> { "Lead" });
+    EXPECT_EQ (stateSizeOf (lead), 2u) << "OVERWRITE put the renamed preset in its place";
+}
+
+TEST_F (CaseFoldingSaveCardTest, ACaseOnlyRenameIsNoClashAndKeepsTheFile)
+{
+    const auto bass = putFile ("bass", "bass", 3);
+    openAndScan();
+    auto& b = makeBrowser();
+    auto& card = editPresetAt (b, bass);
+    replaceText (card.nameInput, "Bass");
+    clickButton (card.primaryButton);
+    EXPECT_FALSE (card.isOverwriteArmed()) << "the file is no clash with itself: " << card.error();
+    if (card.isOverwriteArmed())
+        clickButton (card.primaryButton); // what a user does next
+
+    EXPECT_FALSE (card.isVisible());
+    EXPECT_EQ (b.statusMessage(), "Updated Bass");
+    EXPECT_EQ (userFiles(), std::vector<std::string> { "bass" }) << "one file, the volume keeps its spelling";
+    ASSERT_EQ (b.resultRows().size(), 1u);
+    const auto& row = b.resultRows()[0];
+    EXPECT_EQ (row.name, "Bass");
+    EXPECT_TRUE (files.exists (row.path)) << "the row leads to the file";
+    EXPECT_EQ (stateSizeOf (row.path), 3u);
+    ASSERT_EQ (b.selectedRow(), 0);
 }

@@ -35,6 +35,11 @@ public:
 class PresetBrowserTest : public ::testing::Test
 {
 protected:
+    PresetBrowserTest() : PresetBrowserTest (std::make_unique<JuceFileSystem>()) {}
+
+    /** The same over another file system (one that ignores case, say). */
+    explicit PresetBrowserTest (std::unique_ptr<vela::db::FileSystem> fileSystem) : ownedFiles (std::move (fileSystem)) {}
+
     static vela::db::PresetLibraryConfig configIn (const vela::db::test::TempDir& dir)
     {
         return { "vela-distortion",
@@ -112,7 +117,8 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI gui;
     vela::db::test::TempDir dir;
-    JuceFileSystem files;
+    std::unique_ptr<vela::db::FileSystem> ownedFiles;
+    vela::db::FileSystem& files = *ownedFiles;
     vela::db::PresetLibrary library { configIn (dir), files };
     RecordingHost host;
     std::int64_t time = 1'000'000;

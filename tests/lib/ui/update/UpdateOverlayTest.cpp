@@ -41,7 +41,7 @@ protected:
     {
         overlay->info = info;
         overlay->currentVersionText = "2026.09.170";
-        overlay->notesText = notes;
+        overlay->setNotes (notes.toStdString());
         overlay->watchVideoButton().setVisible (! info.descriptionVideoLink.empty());
         overlay->downloadButton().setEnabled (! info.linuxTarballDownloadUrl.empty());
         overlay->setBounds (0, 0, width, height);
@@ -191,6 +191,73 @@ TEST_F (UpdateOverlayTest, LongNotesScrollInTheViewport)
     EXPECT_GT (view.getViewPositionY(), 0);
 }
 
+TEST_F (UpdateOverlayTest, NotesBeyond64KiBKeepTheirWholeLinesThenAnEllipsis)
+{
+    constexpr auto limit = UpdateOverlay::kMaxNotesBytes;
+    const std::string ellipsis = "\xe2\x80\xa6";
+
+    std::string lines;
+    for (int i = 0; lines.size() < 8 * 1024 * 1024; ++i)
+        lines += "Change " + std::to_string (i) + ": the band split follows the crossover handles.\n";
+    const auto firstLines = [&lines] (size_t atMost) { return lines.substr (0, lines.rfind ('\n', atMost - 1) + 1); };
+    const std::string longLine (2 * limit, 'x');
+    std::string wide; // one line of two-byte characters, one byte out of step with the limit
+    while (wide.size() < limit + 64)
+        wide += "\xc3\xa9";
+    wide = "a" + wide;
+
+    const struct
+    {
+        const char* what;
+        std::string notes;
+        std::string kept;
+    } cases[] = {
+        { "short notes", "Two new modules.\nFaster folds.", "Two new modules.\nFaster folds." },
+        { "exactly the limit", firstLines (limit) + std::string (limit - firstLines (limit).size(), '.'),
+          firstLines (limit) + std::string (limit - firstLines (limit).size(), '.') },
+        { "8 MiB of lines", lines, firstLines (limit) + ellipsis },
+        { "one long line", longLine, longLine.substr (0, limit) + ellipsis },
+        { "one long line of two-byte characters", wide, wide.substr (0, limit - 1) + ellipsis },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        overlay->setNotes (c.notes);
+        const auto kept = overlay->getNotes().toStdString();
+        EXPECT_EQ (kept.size(), c.kept.size());
+        EXPECT_TRUE (kept == c.kept);
+        EXPECT_TRUE (overlay->notesBody().getText() == overlay->getNotes());
+    }
+}
+
+TEST_F (UpdateOverlayTest, NotesAreLaidOutOncePerTextAndWidthNotOnEveryPaint)
+{
+    juce::String notes;
+    for (int i = 1; i <= 400; ++i)
+        notes << "Change " << i << ": the band split follows the crossover handles more closely.\n";
+    show (release(), notes);
+    const auto& body = overlay->notesBody();
+    const auto laidOut = body.getLayoutCount();
+
+    for (int i = 0; i < 3; ++i)
+    {
+        paintComponent (*overlay);
+        overlay->notesViewport().setViewPosition (0, 100 * i);
+        paintComponent (*overlay);
+    }
+    overlay->resized();
+    overlay->repushWidgetColours();
+    overlay->setNotes (notes.toStdString());
+    EXPECT_EQ (body.getLayoutCount(), laidOut) << "nothing changed";
+
+    overlay->setBounds (0, 0, 400, 600);
+    EXPECT_EQ (body.getLayoutCount(), laidOut + 1) << "a new width";
+    overlay->setNotes ("Two new modules.");
+    EXPECT_EQ (body.getLayoutCount(), laidOut + 2) << "a new text";
+    overlay->setColour (UpdateOverlay::notesColourId, juce::Colours::darkgreen);
+    EXPECT_EQ (body.getLayoutCount(), laidOut + 3) << "a new colour";
+}
+
 TEST_F (UpdateOverlayTest, AnEmptyHeadlineReadsANewVersionIsAvailableInCapitals)
 {
     auto titled = release();
@@ -227,7 +294,7 @@ TEST_F (UpdateOverlayTest, ColoursFollowTheBasePaletteOfTheLookAndFeelAndOwnColo
     EXPECT_EQ (overlay->col (UpdateOverlay::outlineColourId), vela::ui::presets::basePaletteDefault (9));
 
     overlay->setColour (UpdateOverlay::notesColourId, juce::Colours::darkgreen);
-    EXPECT_EQ (overlay->notesBody().colour, juce::Colours::darkgreen);
+    EXPECT_EQ (overlay->notesBody().getColour(), juce::Colours::darkgreen);
 
     const auto image = paintComponent (*overlay);
     const auto card = overlay->cardBounds();

@@ -44,7 +44,7 @@ TEST_F (UpdatePromptTest, OffersTheNewestVersionOncePerWindow)
     EXPECT_EQ (overlay.getBounds(), prompt->getLocalBounds());
     EXPECT_EQ (overlay.info.descriptionTitle, "Night shift");
     EXPECT_EQ (overlay.currentVersionText, "2026.09.170");
-    EXPECT_EQ (overlay.notesText, "Two new modules.");
+    EXPECT_EQ (overlay.getNotes(), "Two new modules.");
     EXPECT_TRUE (overlay.watchVideoButton().isVisible());
     EXPECT_TRUE (overlay.downloadButton().isEnabled());
 
