@@ -1,7 +1,7 @@
-// Cost of HavoclineProcessor::processBlock at 48 kHz stereo, reported as ns per stereo frame and
+// Cost of the engine's processBlock at 48 kHz stereo, reported as ns per stereo frame and
 // as the real-time factor on one core.
 #include "WorstCaseSettings.h"
-#include "engine/HavoclineProcessor.h"
+#include "engine/EngineProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +29,7 @@ juce::AudioBuffer<float> testSignal()
 void processBlock (benchmark::State& state, bool worstCase)
 {
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
-    HavoclineProcessor processor;
+    EngineProcessor processor;
     if (worstCase)
         engine_settings::applyWorstCase (processor.parameters);
 

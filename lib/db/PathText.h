@@ -20,4 +20,8 @@ std::string parentOf (std::string_view path);
 /** Lower-cases the ASCII letters of a text; other bytes are kept. */
 std::string asciiLower (std::string_view text);
 
+/** Turns a display name into a file base name: invalid and invisible characters dropped, runs of
+    whitespace made one blank, leading dots and blanks and trailing dots and blanks removed. */
+std::string sanitizeBaseName (std::string_view name);
+
 } // namespace vela::db

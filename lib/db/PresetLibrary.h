@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/FileSystem.h"
+#include "db/PathText.h"
 #include "db/PresetIndexer.h"
 #include "db/PresetSearch.h"
 #include "db/PresetStore.h"
@@ -198,10 +199,6 @@ private:
     // Old path to present path of every preset renamed here; guarded by the mutex.
     std::map<std::string, std::string, std::less<>> moves;
 };
-
-/** Turns a display name into a file base name: invalid and invisible characters dropped, runs of
-    whitespace made one blank, leading dots and blanks and trailing dots and blanks removed. */
-std::string sanitizeBaseName (std::string_view name);
 
 /** The longest file name, in bytes, that file systems allow (NAME_MAX). */
 inline constexpr std::size_t kMaxFileNameBytes = 255;

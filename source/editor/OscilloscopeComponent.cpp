@@ -6,11 +6,9 @@ constexpr int kTimerIntervalMs = 33;
 constexpr juce::uint8 kCentreLineAlpha = 0x26;
 } // namespace
 
-OscilloscopeComponent::OscilloscopeComponent (juce::AbstractFifo& queue, const float* buffer, int size, juce::Colour waveColour)
+OscilloscopeComponent::OscilloscopeComponent (vela::engine::AnalysisQueue& queueToRead, juce::Colour waveColour)
     : colour (waveColour),
-      fifo (&queue),
-      fifoBuffer (buffer),
-      fifoSize (size)
+      queue (queueToRead)
 {
     startTimer (kTimerIntervalMs);
 }
@@ -48,24 +46,14 @@ void OscilloscopeComponent::resized() {}
 
 void OscilloscopeComponent::timerCallback()
 {
-    const auto ready = juce::jmin (fifo->getNumReady(), fifoSize);
-    if (ready <= 0)
-        return;
-
-    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    fifo->prepareToRead (ready, start1, size1, start2, size2);
-
-    const auto take = [this] (int start, int count)
+    const auto take = [this] (const float* samples, int count)
     {
         for (int i = 0; i < count; ++i)
         {
-            display[static_cast<size_t> (writeIndex)] = fifoBuffer[start + i];
+            display[static_cast<size_t> (writeIndex)] = samples[i];
             writeIndex = (writeIndex + 1) % kDisplaySize;
         }
     };
-    take (start1, size1);
-    take (start2, size2);
-
-    fifo->finishedRead (size1 + size2);
-    repaint();
+    if (queue.read (take) > 0)
+        repaint();
 }

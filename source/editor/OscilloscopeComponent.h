@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/AnalysisQueue.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -13,9 +15,8 @@ public:
     /** Number of samples shown across the width. */
     static constexpr int kDisplaySize = 512;
 
-    /** Reads @p fifo, whose storage is @p buffer of @p fifoSize floats; both must outlive the
-        component. Starts the 33 ms timer. */
-    OscilloscopeComponent (juce::AbstractFifo& fifo, const float* buffer, int fifoSize, juce::Colour colour);
+    /** Reads @p queue, which must outlive the component. Starts the 33 ms timer. */
+    OscilloscopeComponent (vela::engine::AnalysisQueue& queue, juce::Colour colour);
     ~OscilloscopeComponent() override;
 
     /** Waveform and centre-line colour; set by the editor from the theme's accent. */
@@ -30,9 +31,7 @@ public:
     void timerCallback() override;
 
 private:
-    juce::AbstractFifo* fifo;
-    const float* fifoBuffer;
-    int fifoSize;
+    vela::engine::AnalysisQueue& queue;
     std::array<float, kDisplaySize> display {};
     int writeIndex = 0;
 

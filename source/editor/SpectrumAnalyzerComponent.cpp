@@ -40,12 +40,9 @@ juce::String crossoverId (int index)
 }
 } // namespace
 
-SpectrumAnalyzerComponent::SpectrumAnalyzerComponent (juce::AbstractFifo& queue, const float* buffer, int size,
-                                                      juce::Colour spectrumColour)
+SpectrumAnalyzerComponent::SpectrumAnalyzerComponent (vela::engine::AnalysisQueue& queueToRead, juce::Colour spectrumColour)
     : colour (spectrumColour),
-      fifo (queue),
-      fifoBuffer (buffer),
-      fifoSize (size),
+      queue (queueToRead),
       labelFont (vela::ui::fonts::body (kFontHeight, true)),
       highlightGradient (juce::Colours::transparentBlack, 0.0f, 0.0f, juce::Colours::transparentBlack, 0.0f, 1.0f, false)
 {
@@ -381,17 +378,12 @@ bool SpectrumAnalyzerComponent::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void SpectrumAnalyzerComponent::timerCallback()
 {
-    const auto ready = juce::jmin (fifo.getNumReady(), fifoSize);
-    if (ready > 0)
-    {
-        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-        fifo.prepareToRead (ready, start1, size1, start2, size2);
-
-        const auto take = [this] (int start, int count)
+    queue.read (
+        [this] (const float* samples, int count)
         {
             for (int i = 0; i < count; ++i)
             {
-                frameBuffer[static_cast<size_t> (frameIndex++)] = fifoBuffer[start + i];
+                frameBuffer[static_cast<size_t> (frameIndex++)] = samples[i];
                 if (frameIndex == kFftSize)
                 {
                     computeFrame();
@@ -399,12 +391,7 @@ void SpectrumAnalyzerComponent::timerCallback()
                     nextFrameReady = true;
                 }
             }
-        };
-        take (start1, size1);
-        take (start2, size2);
-
-        fifo.finishedRead (size1 + size2);
-    }
+        });
 
     if (nextFrameReady)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AnalysisQueue.h"
 #include "engine/Parameters.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -21,9 +22,8 @@
 class SpectrumAnalyzerComponent : public juce::Component, public juce::Timer
 {
 public:
-    /** Reads @p fifo, whose storage is @p buffer of @p fifoSize floats; both must outlive the
-        component. Starts the 33 ms timer. */
-    SpectrumAnalyzerComponent (juce::AbstractFifo& fifo, const float* buffer, int fifoSize, juce::Colour colour);
+    /** Reads @p queue, which must outlive the component. Starts the 33 ms timer. */
+    SpectrumAnalyzerComponent (vela::engine::AnalysisQueue& queue, juce::Colour colour);
     /** Closes a crossover drag's gesture that is still open. */
     ~SpectrumAnalyzerComponent() override;
 
@@ -90,9 +90,7 @@ private:
     static constexpr int kFftSize = 1 << kFftOrder;
     static constexpr int kNumPoints = 256;
 
-    juce::AbstractFifo& fifo;
-    const float* fifoBuffer;
-    int fifoSize;
+    vela::engine::AnalysisQueue& queue;
 
     int dragTarget = 0;
     int hoverTarget = 0;

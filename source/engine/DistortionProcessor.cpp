@@ -134,18 +134,8 @@ void DistortionProcessor::updateFeedbackTime() noexcept
     if (timeValue == nullptr)
         return;
 
-    const auto choice = [] (const std::atomic<float>* value, int fallback)
-    { return value != nullptr ? juce::roundToInt (value->load (std::memory_order_relaxed)) : fallback; };
-
-    feedback::TimeInputs inputs;
-    inputs.mode = choice (feedbackModeValue, inputs.mode);
-    inputs.division = choice (feedbackDivisionValue, inputs.division);
-    inputs.note = choice (feedbackNoteValue, inputs.note);
-    if (feedbackHzValue != nullptr)
-        inputs.frequencyHz = feedbackHzValue->load (std::memory_order_relaxed);
-    inputs.timeMs = timeValue->load (std::memory_order_relaxed);
-    inputs.tempoBpm = tempoBpm;
-
+    const auto inputs = feedback::readTimeInputs (
+        { feedbackModeValue, feedbackDivisionValue, feedbackNoteValue, feedbackHzValue, timeValue }, tempoBpm);
     const float ms = feedback::resolveDelayMs (inputs);
     auto& smoother = smoothers[feedbackTimeIndex];
     if (inputs.mode == lastFeedbackMode)

@@ -14,12 +14,11 @@ namespace
 {
 /** The feedback delay lines hold four seconds. */
 constexpr float kLongestDelaySeconds = 4.0f;
-/** The envelope follower's decay and the feedback gate's movement, as time constants. */
-constexpr float kEnvelopeDecaySeconds = 0.008f;
-constexpr float kGateSeconds = 0.002f;
-/** The feedback gate opens while the envelope is above this level. */
-constexpr float kEnvelopeThreshold = 0.0001f;
 } // namespace
+
+using inputGate::kEnvelopeDecaySeconds;
+using inputGate::kEnvelopeThreshold;
+using inputGate::kGateSeconds;
 
 using lanes::select;
 using lanes::splat;

@@ -27,6 +27,16 @@ using ModuleOrder = std::array<std::uint8_t, kNumModules>;
 /** Bit crusher first, pedal last. */
 inline constexpr ModuleOrder kDefaultModuleOrder { 0, 1, 2, 3, 4 };
 
+/** The feedback loop's input gate: an envelope of the engine's input falls with
+    kEnvelopeDecaySeconds after peaks; while it is above kEnvelopeThreshold the gate moves towards
+    open, otherwise towards closed, with kGateSeconds. The gate scales what is fed back. */
+namespace inputGate
+{
+inline constexpr float kEnvelopeDecaySeconds = 0.008f;
+inline constexpr float kGateSeconds = 0.002f;
+inline constexpr float kEnvelopeThreshold = 0.0001f;
+} // namespace inputGate
+
 /** The engine's settings as a new band starts: the defaults of the per-band parameters. */
 namespace BandDefaults
 {

@@ -2,6 +2,8 @@
 
 #include "engine/Parameters.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,23 @@ float limitMs (float ms) noexcept
     return std::min (ms, feedback::kMaxMs);
 }
 } // namespace
+
+feedback::TimeInputs feedback::readTimeInputs (const TimeValues& values, double tempoBpm) noexcept
+{
+    const auto load = [] (const std::atomic<float>* value, float fallback)
+    { return value != nullptr ? value->load (std::memory_order_relaxed) : fallback; };
+    const auto choice = [&load] (const std::atomic<float>* value, int fallback)
+    { return value != nullptr ? juce::roundToInt (load (value, 0.0f)) : fallback; };
+
+    TimeInputs inputs;
+    inputs.mode = choice (values.mode, inputs.mode);
+    inputs.division = choice (values.division, inputs.division);
+    inputs.note = choice (values.note, inputs.note);
+    inputs.frequencyHz = load (values.frequencyHz, inputs.frequencyHz);
+    inputs.timeMs = load (values.timeMs, inputs.timeMs);
+    inputs.tempoBpm = tempoBpm;
+    return inputs;
+}
 
 float feedback::resolveDelayMs (const TimeInputs& inputs) noexcept
 {

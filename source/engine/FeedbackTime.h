@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace vela::engine
 {
 namespace feedback
@@ -29,6 +31,20 @@ struct TimeInputs
     float timeMs = 2.0f;        ///< "distortion_feedback_time"
     double tempoBpm = 120.0;    ///< host tempo; 120 BPM is assumed when it is not positive
 };
+
+/** The raw parameter values behind one band's delay time; a missing one is null. */
+struct TimeValues
+{
+    const std::atomic<float>* mode = nullptr;
+    const std::atomic<float>* division = nullptr;
+    const std::atomic<float>* note = nullptr;
+    const std::atomic<float>* frequencyHz = nullptr;
+    const std::atomic<float>* timeMs = nullptr;
+};
+
+/** The inputs held by @p values (choices rounded) with @p tempoBpm; a missing value keeps its
+    TimeInputs default. Any thread. */
+TimeInputs readTimeInputs (const TimeValues& values, double tempoBpm) noexcept;
 
 /** The feedback delay time in ms for @p inputs. Pure; the band chain and the transfer canvas both
     use it so that they always agree. Any thread. */

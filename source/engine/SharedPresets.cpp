@@ -33,14 +33,14 @@ juce::File SharedPresets::baseFolder()
 
 vela::db::PresetLibraryConfig SharedPresets::pluginConfig (const juce::File& base)
 {
-    const auto presets = base.getChildFile ("presets");
+    const auto folders = PresetFolders::in (base);
 
     vela::db::PresetLibraryConfig config;
     config.product = kPresetProduct;
     config.pluginVersion = VELA_VERSION_STRING;
-    config.databasePath = base.getChildFile ("vela.db").getFullPathName().toStdString();
-    config.userDir = presets.getFullPathName().toStdString();
-    config.factoryDir = presets.getChildFile ("Factory").getFullPathName().toStdString();
+    config.databasePath = folders.database.getFullPathName().toStdString();
+    config.userDir = folders.user.getFullPathName().toStdString();
+    config.factoryDir = folders.factory.getFullPathName().toStdString();
     config.extensions = { kPresetExtension };
     return config;
 }

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "db/PresetLibrary.h"
+#include "engine/PresetFolders.h"
 #include "ui/presets/JuceFileSystem.h"
 
 #include <juce_core/juce_core.h>
 
 namespace havocline
 {
-
-/** Product values of the preset files this plug-in writes and reads. */
-inline constexpr const char* kPresetProduct = "vela-distortion";
-inline constexpr const char* kPresetExtension = ".veladistortionpreset";
 
 /** The process's one preset library with its file system, shared by every processor through
     juce::SharedResourcePointer<SharedPresets>: the first processor creates it, the last one to go

@@ -12,10 +12,7 @@ protected:
     static constexpr int kWidth = 511; // one pixel per display step
     static constexpr int kHeight = 100;
 
-    OscilloscopeComponent makeScope (juce::AbstractFifo& fifo, const float* buffer)
-    {
-        return { fifo, buffer, HavoclineProcessor::kAnalysisFifoSize, juce::Colours::white };
-    }
+    static OscilloscopeComponent makeScope (vela::engine::AnalysisQueue& queue) { return { queue, juce::Colours::white }; }
 
     void push (juce::AbstractFifo& fifo, float* buffer, float value, int count)
     {
@@ -53,7 +50,7 @@ TEST_F (Scope, SilenceAfterASignalDrawsAFlatCentreLine)
             block.setSample (ch, i,
                              0.8f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * static_cast<float> (i) / 48000.0f));
 
-    auto scope = makeScope (processor->inputScopeFifo, processor->inputScopeBuffer.data());
+    auto scope = makeScope (processor->engine.inputScope);
     scope.setSize (kWidth, kHeight);
     processor->processBlock (block, midi);
     scope.timerCallback();
@@ -73,7 +70,7 @@ TEST_F (Scope, ATickOfMoreThan512SamplesKeepsTheNewest512OldestFirst)
 {
     auto& fifo = processor->outputScopeFifo;
     auto* buffer = processor->outputScopeBuffer.data();
-    auto scope = makeScope (fifo, buffer);
+    auto scope = makeScope (processor->engine.outputScope);
     scope.setSize (kWidth, kHeight);
 
     // Fill the queue past its end first, so that the tick reads across the ring's wrap.
@@ -98,7 +95,7 @@ TEST_F (Scope, RepaintsItsOwnBoundsOnlyWhenSamplesArrive)
 {
     auto& fifo = processor->outputScopeFifo;
     auto* buffer = processor->outputScopeBuffer.data();
-    auto scope = makeScope (fifo, buffer);
+    auto scope = makeScope (processor->engine.outputScope);
     scope.setSize (kWidth, kHeight);
     scope.setVisible (true);
 

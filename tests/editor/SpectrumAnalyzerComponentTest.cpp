@@ -89,8 +89,7 @@ protected:
         analyser.onBandSelected = [this] (Band band) { reported.push_back (band); };
     }
 
-    SpectrumAnalyzerComponent analyser { processor->spectrumFifo, processor->spectrumBuffer.data(),
-                                         HavoclineProcessor::kAnalysisFifoSize, juce::Colours::white };
+    SpectrumAnalyzerComponent analyser { processor->engine.spectrum, juce::Colours::white };
     std::vector<Band> reported;
 
     void setBands (bool low, bool high)
@@ -325,8 +324,7 @@ TEST_F (Spectrum, GoingAwayMidDragClosesTheGestures)
     setBands (true, false);
     HostLog log (state, { ids::crossoverLow, ids::crossoverHigh });
     {
-        SpectrumAnalyzerComponent other (processor->spectrumFifo, processor->spectrumBuffer.data(),
-                                         HavoclineProcessor::kAnalysisFifoSize, juce::Colours::white);
+        SpectrumAnalyzerComponent other (processor->engine.spectrum, juce::Colours::white);
         other.setSize (kWidth, kHeight);
         other.parameters = &state;
         other.mouseDown (pressAt (other, { other.freqToX (250.0), 5.0f }));

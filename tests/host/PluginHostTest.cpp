@@ -232,3 +232,26 @@ TEST_P (PluginHostTest, StateSavedFromOneInstanceRestoresIntoAnother)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHostTest, formatCases(), formatCaseName);
+
+// A VST3 host asks for the tail (getTailSamples) when it needs it: none without feedback, and the
+// feedback loop's decay once the mid band feeds back (0.5 with the default modules: 127.8 ms,
+// 6134 samples at 48 kHz). LV2 has no tail to report.
+TEST (PluginHostTail, TheVst3TailFollowsTheFeedback)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::VST3PluginFormat format;
+    auto instance = hosted::load ({ "VST3", "VELA_VST3_BUNDLE", {} }, format);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (kSampleRate, kBlockSize);
+    EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+
+    auto* feedbackGain = find (*instance, "F. Gain (Mid)");
+    ASSERT_NE (feedbackGain, nullptr);
+    feedbackGain->setValueNotifyingHost (0.5f / 0.95f);
+    auto buffer = sine();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+
+    EXPECT_NEAR (instance->getTailLengthSeconds(), 6134.0 / kSampleRate, 1.0e-9);
+    instance->releaseResources();
+}

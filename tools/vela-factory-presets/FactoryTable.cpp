@@ -1,7 +1,7 @@
 #include "FactoryTable.h"
 
-#include "db/PresetLibrary.h"
-#include "engine/HavoclineProcessor.h"
+#include "db/PathText.h"
+#include "engine/EngineProcessor.h"
 
 #include <cmath>
 #include <set>
@@ -55,7 +55,7 @@ class EntryReader
 {
 public:
     EntryReader (const juce::var& entryToRead, const juce::String& whereText, const juce::StringArray& vocabularyToUse,
-                 HavoclineProcessor& processorToUse)
+                 EngineProcessor& processorToUse)
         : entry (entryToRead),
           where (whereText),
           vocabulary (vocabularyToUse),
@@ -260,11 +260,11 @@ private:
     const juce::var& entry;
     const juce::String where;
     const juce::StringArray& vocabulary;
-    HavoclineProcessor& processor;
+    EngineProcessor& processor;
 };
 } // namespace
 
-TableResult readTable (const juce::String& jsonText, HavoclineProcessor& processor)
+TableResult readTable (const juce::String& jsonText, EngineProcessor& processor)
 {
     const auto refuse = [] (const juce::String& message) { return TableResult { {}, message.toStdString() }; };
 

@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
-class HavoclineProcessor;
+namespace vela::engine
+{
+class EngineProcessor;
+}
 
 namespace vela_factory
 {
@@ -44,7 +47,7 @@ struct TableResult
     its default, tags from the table's vocabulary (two to four, each once), names present and
     unique as file names, and module orders that name every module once. The first fault refuses
     the whole table with a message naming its entry. */
-TableResult readTable (const juce::String& jsonText, HavoclineProcessor& processor);
+TableResult readTable (const juce::String& jsonText, vela::engine::EngineProcessor& processor);
 
 /** The module names the table uses in orders, indexed by module number. */
 inline constexpr std::array<const char*, vela::engine::kNumModules> kModuleNames { "crusher", "reducer", "folder", "clipper",

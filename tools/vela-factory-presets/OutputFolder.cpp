@@ -1,8 +1,8 @@
 #include "OutputFolder.h"
 
-#include "db/PresetLibrary.h"
+#include "db/PathText.h"
 #include "db/preset_file/PresetFile.h"
-#include "engine/SharedPresets.h"
+#include "engine/PresetFolders.h"
 
 namespace vela_factory
 {

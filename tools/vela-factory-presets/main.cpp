@@ -9,10 +9,10 @@
 #include "FactoryTable.h"
 #include "OutputFolder.h"
 
-#include "db/PresetLibrary.h"
 #include "db/preset_file/PresetFile.h"
-#include "engine/HavoclineProcessor.h"
-#include "engine/SharedPresets.h"
+#include "editor/SettingsIO.h"
+#include "engine/EngineProcessor.h"
+#include "engine/PresetFolders.h"
 
 #include <iostream>
 
@@ -29,7 +29,7 @@ const char* const kUsage = "usage: vela-factory-presets TABLE OUT-FOLDER | --fac
 /** The preset file of @p entry: a fresh processor with the entry's values, saved as a host would. */
 vela::db::PresetDocument documentFor (const vela_factory::Entry& entry)
 {
-    HavoclineProcessor processor;
+    vela::engine::EngineProcessor processor;
     for (const auto& setting : entry.settings)
     {
         auto* parameter = processor.parameters.getParameter (setting.id);
@@ -64,7 +64,7 @@ int writePresets (const juce::File& table, const juce::File& folder)
         return kExitFailed;
     }
 
-    HavoclineProcessor checker;
+    vela::engine::EngineProcessor checker;
     const auto read = vela_factory::readTable (table.loadFileAsString(), checker);
     if (! read.error.empty())
     {
@@ -144,8 +144,7 @@ int main (int argc, char* argv[])
     }
     if (arguments == juce::StringArray { "--factory-folder" })
     {
-        const auto config = havocline::SharedPresets::pluginConfig (havocline::SharedPresets::baseFolder());
-        std::cout << config.factoryDir << '\n';
+        std::cout << havocline::PresetFolders::in (havocline::SettingsIO::productDir()).factory.getFullPathName() << '\n';
         return kExitOk;
     }
     if (arguments.size() != 2 || arguments[0].startsWith ("-") || arguments[1].startsWith ("-"))

@@ -1,7 +1,7 @@
 #include "RenderOptions.h"
 
 #include "engine/DistortionProcessor.h"
-#include "engine/HavoclineProcessor.h"
+#include "engine/EngineProcessor.h"
 
 #include <cctype>
 #include <cerrno>
@@ -176,7 +176,7 @@ ParseResult parseArguments (const std::vector<std::string>& arguments)
     return { options, {} };
 }
 
-std::optional<std::string> checkSettings (const std::vector<ParameterSetting>& settings, HavoclineProcessor& processor)
+std::optional<std::string> checkSettings (const std::vector<ParameterSetting>& settings, vela::engine::EngineProcessor& processor)
 {
     for (const auto& setting : settings)
     {

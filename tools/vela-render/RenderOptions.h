@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
-class HavoclineProcessor;
+namespace vela::engine
+{
+class EngineProcessor;
+}
 
 namespace vela_render
 {
@@ -46,7 +49,8 @@ ParseResult parseArguments (const std::vector<std::string>& arguments);
 /** Checks every --set against the processor's parameters: the identifier must exist and the value
     must lie in the parameter's range (a whole index for a choice, 0 or 1 for a switch). Empty when
     all are usable, else the error text. */
-std::optional<std::string> checkSettings (const std::vector<ParameterSetting>& settings, HavoclineProcessor& processor);
+std::optional<std::string> checkSettings (const std::vector<ParameterSetting>& settings,
+                                          vela::engine::EngineProcessor& processor);
 
 /** Reads a module order written as five different module numbers 0..4 joined by commas. */
 std::optional<vela::engine::ModuleOrder> parseOrder (const std::string& text);

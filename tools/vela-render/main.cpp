@@ -7,8 +7,8 @@
 #include "RenderOptions.h"
 
 #include "db/preset_file/PresetFile.h"
+#include "engine/EngineProcessor.h"
 #include "engine/FixedTempoPlayHead.h"
-#include "engine/HavoclineProcessor.h"
 #include "engine/PluginState.h"
 #include "files/AtomicFile.h"
 
@@ -102,7 +102,7 @@ std::string diskReason (const vela::files::AtomicFileWriter& file, const juce::F
 }
 
 /** Restores @p blob if it is a state of this plug-in. */
-std::optional<Failure> applyState (HavoclineProcessor& processor, const juce::MemoryBlock& blob, const std::string& what)
+std::optional<Failure> applyState (EngineProcessor& processor, const juce::MemoryBlock& blob, const std::string& what)
 {
     if (! havocline::state::read (blob.getData(), static_cast<int> (blob.getSize())).has_value())
         return Failure { kExitFailed, what + " holds no Vela Distortion state" };
@@ -110,7 +110,7 @@ std::optional<Failure> applyState (HavoclineProcessor& processor, const juce::Me
     return std::nullopt;
 }
 
-std::optional<Failure> applyStartingPoint (HavoclineProcessor& processor, const vela_render::RenderOptions& options)
+std::optional<Failure> applyStartingPoint (EngineProcessor& processor, const vela_render::RenderOptions& options)
 {
     if (options.statePath.has_value())
     {
@@ -174,7 +174,7 @@ std::optional<Failure> render (const vela_render::RenderOptions& options)
     if (! (sampleRate > 0.0))
         return Failure { kExitFailed, "cannot render " + quoted (options.inputPath) + ": it has no sample rate" };
 
-    HavoclineProcessor processor;
+    EngineProcessor processor;
     if (auto failure = applyStartingPoint (processor, options))
         return failure;
 

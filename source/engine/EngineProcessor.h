@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/SoundEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+namespace vela::engine
+{
+/** The sound engine as a juce::AudioProcessor: the buses, block processing, the state and the
+    tail, with no editor and no services. The command-line tools, the benchmarks and the engine's
+    tests render with it as it is; the plug-in's processor adds the editor and the services.
+
+    Created on the message thread; processBlock runs on the host's audio thread (see SoundEngine).
+*/
+class EngineProcessor : public juce::AudioProcessor
+{
+public:
+    /** Declares a stereo input bus "Input" and a stereo output bus "Output" and builds the engine. */
+    EngineProcessor();
+    ~EngineProcessor() override;
+
+    /** "Vela Distortion". */
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    /** Resets the engine; releases no memory. */
+    void releaseResources() override;
+    /** Mono or stereo, with as many inputs as outputs. */
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    /** Runs the engine over the block; MIDI is ignored. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    /** The engine's tail at the current settings. Any thread. */
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    /** No editor. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    /** One program, "Default"; changing or renaming it does nothing. */
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    /** The engine's state blob. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Restores the engine's state blob; anything else is ignored. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** The engine; lives as long as the processor. */
+    SoundEngine engine { *this };
+
+    /** The engine's parameter tree, selected band and host tempo under the processor's names. */
+    juce::AudioProcessorValueTreeState& parameters = engine.parameters;
+    std::atomic<int>& selectedBand = engine.selectedBand;
+    std::atomic<double>& hostBpm = engine.hostBpm;
+
+    /** The analysis queues' rings under the processor's names, for code that fills or inspects
+        them on one thread (tests, benchmarks); displays read through the engine's queues. Their
+        capacity is kAnalysisFifoSize up to 48 kHz (AnalysisQueue::capacityFor). */
+    static constexpr int kAnalysisFifoSize = AnalysisQueue::kBaseCapacity;
+    juce::AbstractFifo& inputScopeFifo = engine.inputScope.fifo;
+    std::vector<float>& inputScopeBuffer = engine.inputScope.buffer;
+    juce::AbstractFifo& outputScopeFifo = engine.outputScope.fifo;
+    std::vector<float>& outputScopeBuffer = engine.outputScope.buffer;
+    juce::AbstractFifo& spectrumFifo = engine.spectrum.fifo;
+    std::vector<float>& spectrumBuffer = engine.spectrum.buffer;
+
+    /** The engine's module orders (see SoundEngine). Any thread. */
+    ModuleOrder getRequestedOrder (Band band) const noexcept { return engine.getRequestedOrder (band); }
+    void requestOrder (Band band, const ModuleOrder& order) noexcept { engine.requestOrder (band, order); }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineProcessor)
+};
+} // namespace vela::engine
