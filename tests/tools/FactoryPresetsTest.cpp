@@ -78,7 +78,7 @@ TEST_F (FactoryPresetsTest, EveryPresetRendersSafelyLevelledAndUnlikeTheOthers)
 {
     const auto presets =
         juce::File (VELA_FACTORY_PRESET_DIR).findChildFiles (juce::File::findFiles, false, "*.veladistortionpreset");
-    ASSERT_GE (presets.size(), 40);
+    ASSERT_GE (presets.size(), 80);
 
     const auto input = writeSweep();
     const auto inputRms = kInputPeak / std::sqrt (2.0f);

@@ -34,19 +34,21 @@ def draw(entries, order, path):
             ticks.append(x)
             x += 1
         changes = [e.own.loudness_change for e in members if e.own.finite]
-        axes.text((start + x - 1) / 2.0, 3.65, f"{name} ({len(members)})\n{min(changes):+.1f} to {max(changes):+.1f} LU",
+        span = f"{min(changes):+.1f} to {max(changes):+.1f} LU" if changes else "no finite render"
+        axes.text((start + x - 1) / 2.0, 1.01, f"{name}: {len(members)}\n{span}", transform=axes.get_xaxis_transform(),
                   ha="center", va="bottom", fontsize=8)
         if index < len(groups) - 1:
-            axes.axvline(x - 0.5 + 0.5, color="#999999", linewidth=0.6, linestyle=":")
+            axes.axvline(x, color="#999999", linewidth=0.6, linestyle=":")
         x += 1
     axes.plot([], [], marker="_", linestyle="", color="black", label="on the full mix")
     axes.set_xticks(ticks)
     axes.set_xticklabels(labels, rotation=90, fontsize=6.5)
     axes.set_xlim(-1, x - 1)
-    axes.set_ylim(-3.0, 4.6)
+    finite = [r.loudness_change for e in entries for r in e.results() if r.finite]
+    axes.set_ylim(min([-2.0] + finite) - 0.5, max([checks.LOUD_MAX_LU] + finite) + 0.5)
     axes.set_ylabel("integrated loudness change (LU)")
     axes.set_title("Factory presets: loudness change on their category's program (bars) and on the full mix",
-                   fontsize=10, pad=28)
+                   fontsize=10, pad=34)
     axes.legend(loc="lower right", fontsize=7, framealpha=0.9)
     axes.grid(axis="y", color="#dddddd", linewidth=0.5, zorder=1)
     figure.tight_layout()

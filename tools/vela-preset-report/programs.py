@@ -297,7 +297,8 @@ def vocals(rng):
 # Programs -------------------------------------------------------------------------------------
 
 def _levelled(track):
-    """@track scaled to the target loudness; its true peak must stay under the ceiling."""
+    """@track without DC, scaled to the target loudness; its true peak must stay under the ceiling."""
+    track = track - np.mean(track, axis=0)
     measured = loudness.measure(track, SAMPLE_RATE)
     scaled = track * 10.0 ** ((TARGET_LUFS - measured.loudness) / 20.0)
     peak = loudness.measure(scaled, SAMPLE_RATE).true_peak
