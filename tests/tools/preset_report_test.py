@@ -12,6 +12,7 @@ import tempfile
 import unittest
 
 TOOL = pathlib.Path(__file__).resolve().parents[2] / "tools" / "vela-preset-report"
+sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, str(TOOL))
 
 import analysis  # noqa: E402

@@ -44,7 +44,9 @@ class Preset:
 
     def module_active(self, module, band):
         """True when @module is switched on in @band and set to change the sound."""
-        v = lambda base: self.value(base, band)
+        def v(base):
+            return self.value(base, band)
+
         enabled = {"crusher": "distortion_bitcrusher_enabled", "reducer": "distortion_sample_rate_enabled",
                    "folder": "distortion_wavefolder_enabled", "clipper": "distortion_clipper_enabled",
                    "pedal": "distortion_pedal_enabled"}[module]

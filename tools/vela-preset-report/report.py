@@ -53,7 +53,7 @@ def measure(executable, presets, programs, jobs):
     """Renders every preset over its own program and the full mix; the report entries in preset order."""
     work = []
     for index, preset in enumerate(presets):
-        for program in {program_of(preset), "mix"}:
+        for program in dict.fromkeys([program_of(preset), "mix"]):
             work.append(((index, program), programs[program].path, preset.path))
     results = {}
     render.render_all(executable, jobs, work,
