@@ -69,6 +69,12 @@ PresetLibraryConfig withDefaults (PresetLibraryConfig config)
     return config;
 }
 
+std::string favouritesPathBeside (const std::string& databasePath)
+{
+    const auto folder = parentOf (databasePath);
+    return (folder.empty() ? std::string() : folder + "/") + std::string (kFavouritesFileName);
+}
+
 } // namespace
 
 //==============================================================================
@@ -82,7 +88,8 @@ PresetLibrary::PresetLibrary (PresetLibraryConfig config, FileSystem& fileSystem
       indexer (std::make_unique<PresetIndexer> (
           store, mutex, files, *codecInUse,
           IndexerRoots { configuration.userDir, configuration.factoryDir, configuration.extraRoots }, revisionCounter,
-          IndexerOptions { IndexerOptions::kDefaultBatchSize, IndexerOptions::kDefaultPauseMs }))
+          IndexerOptions { IndexerOptions::kDefaultBatchSize, IndexerOptions::kDefaultPauseMs })),
+      favouritesFile (favouritesPathBeside (configuration.databasePath))
 {}
 
 PresetLibrary::~PresetLibrary()
@@ -92,6 +99,9 @@ PresetLibrary::~PresetLibrary()
 
 bool PresetLibrary::open()
 {
+    // Read before the mutex is taken, as any file is; a file that holds no favourites counts as
+    // none until the first change keeps it aside.
+    auto favourites = favouritesFile.read();
     const std::lock_guard lock (mutex);
 
     if (opened)
@@ -142,6 +152,10 @@ bool PresetLibrary::open()
     lastDataVersion = database.dataVersion();
     lastPoll = std::chrono::steady_clock::now();
     opened = true;
+
+    // Only a connection out of memory fails to fill its mirror; the favourites are still read.
+    std::string mirrorError;
+    useFavourites (std::move (favourites), mirrorError);
     return true;
 }
 
@@ -265,6 +279,23 @@ void PresetLibrary::poll()
     {
         lastDataVersion = *version;
         ++revisionCounter;
+    }
+
+    // Favourites changed by another process (or by another thread of this one).
+    const auto favouritesNow = favouritesFile.version();
+    bool favouritesChanged = false;
+
+    {
+        const std::lock_guard lock (mutex);
+        favouritesChanged = opened && favouritesNow != favouritesVersion;
+    }
+
+    if (favouritesChanged)
+    {
+        auto favourites = favouritesFile.read();
+        const std::lock_guard lock (mutex);
+        std::string mirrorError;
+        useFavourites (std::move (favourites), mirrorError);
     }
 }
 
@@ -453,10 +484,16 @@ SaveResult PresetLibrary::save (const PresetDocument& document, const SaveOption
     const auto base = fileBaseNameOf (meta.name);
     files.createDirectories (configuration.userDir);
     const auto path = files.join (configuration.userDir, base + configuration.extensions.front());
+    const bool replacesAPreset = files.exists (path);
     const auto writtenBytes = writeUnlessTaken (completed, path, {}, base, options, result);
 
     if (! writtenBytes)
         return result;
+
+    // Overwriting is an edit of the preset there and keeps its favourite; a favourite left by a
+    // file deleted outside the library is not this new preset's.
+    if (! replacesAPreset)
+        dropFavourite (path);
 
     auto row = rowFor (completed, path, configuration.userDir, *writtenBytes);
 
@@ -539,8 +576,13 @@ SaveResult PresetLibrary::updateMetadata (const std::string& path, const PresetM
     if (target != path && files.sameFile (target, path))
         target = path;
 
+    // The favourite moves before the old file goes, so that an interruption leaves it on the
+    // new file.
     if (target != path)
+    {
+        moveFavourite (path, target);
         files.removeFile (path);
+    }
 
     auto row = rowFor (updated, target, oldRow->root, *writtenBytes);
 
@@ -556,6 +598,119 @@ SaveResult PresetLibrary::updateMetadata (const std::string& path, const PresetM
         result.error = "wrote the file but could not update the index: " + store.lastError();
 
     return result;
+}
+
+bool PresetLibrary::isFavourite (std::string_view path) const
+{
+    const auto key = favouriteKeyOf (path);
+    const std::lock_guard lock (mutex);
+    return favouriteKeys.count (key) > 0;
+}
+
+bool PresetLibrary::setFavourite (const std::string& path, bool favourite, std::string& error)
+{
+    {
+        const std::lock_guard lock (mutex);
+
+        if (! opened)
+        {
+            error = "preset library is not open";
+            return false;
+        }
+
+        if (favourite && ! store.byPath (path))
+        {
+            error = "preset is not in the index";
+            return false;
+        }
+    }
+
+    const auto key = favouriteKeyOf (path);
+    return updateFavourites (
+        [&key, favourite] (std::set<std::string>& keys)
+        {
+            if (favourite)
+                keys.insert (key);
+            else
+                keys.erase (key);
+        },
+        error);
+}
+
+std::string PresetLibrary::favouriteKeyOf (std::string_view path) const
+{
+    const auto& root = configuration.userDir;
+
+    if (! root.empty() && path.size() > root.size() + 1 && path.compare (0, root.size(), root) == 0 && path[root.size()] == '/')
+        return std::string (path.substr (root.size() + 1));
+
+    return std::string (path);
+}
+
+std::string PresetLibrary::pathOfFavourite (const std::string& key) const
+{
+    return configuration.userDir.empty() || key.rfind ('/', 0) == 0 ? key : files.join (configuration.userDir, key);
+}
+
+bool PresetLibrary::updateFavourites (const std::function<void (std::set<std::string>&)>& change, std::string& error)
+{
+    auto written = favouritesFile.update (change);
+
+    if (! written.error.empty())
+    {
+        error = written.error;
+        return false;
+    }
+
+    const std::lock_guard lock (mutex);
+    return useFavourites (std::move (written), error);
+}
+
+bool PresetLibrary::useFavourites (FavouriteKeys read, std::string& error)
+{
+    favouritesVersion = read.version;
+
+    // Before the first change the mirror is as empty as the keys.
+    if (read.keys == favouriteKeys)
+        return true;
+
+    favouriteKeys = std::move (read.keys);
+    ++revisionCounter;
+
+    std::vector<std::string> paths;
+
+    for (const auto& key : favouriteKeys)
+        paths.push_back (pathOfFavourite (key));
+
+    if (store.setFavouritePaths (paths))
+        return true;
+
+    error = "could not filter by the favourites: " + store.lastError();
+    return false;
+}
+
+void PresetLibrary::dropFavourite (const std::string& path)
+{
+    // Best effort, as in moveFavourite: a key left behind names no file.
+    std::string ignored;
+    updateFavourites ([key = favouriteKeyOf (path)] (std::set<std::string>& keys) { keys.erase (key); }, ignored);
+}
+
+void PresetLibrary::moveFavourite (const std::string& from, const std::string& to)
+{
+    // Best effort: the preset has moved already, and a favourites file that refuses every change
+    // refuses this one too.
+    std::string ignored;
+    updateFavourites (
+        [fromKey = favouriteKeyOf (from), toKey = favouriteKeyOf (to)] (std::set<std::string>& keys)
+        {
+            const bool wasFavourite = keys.erase (fromKey) > 0;
+            keys.erase (toKey);
+
+            if (wasFavourite)
+                keys.insert (toKey);
+        },
+        ignored);
 }
 
 std::string PresetLibrary::currentPathOf (std::string_view path) const
@@ -604,6 +759,9 @@ bool PresetLibrary::remove (const std::string& path, std::string& error, bool& i
         error = "could not delete " + path;
         return false;
     }
+
+    // A preset saved later under this name is another one.
+    dropFavourite (path);
 
     const std::lock_guard lock (mutex);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
+#include "db/FavouritesFile.h"
 #include "db/FileSystem.h"
 #include "db/PathText.h"
 #include "db/PresetIndexer.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +26,8 @@
 namespace vela::db
 {
 
-/** What a library serves and where its files live. */
+/** What a library serves and where its files live. The favourites are kept in kFavouritesFileName
+    in the folder of the index (the product folder, beside the preset folders). */
 struct PresetLibraryConfig
 {
     std::string product;                 ///< product slug, e.g. "vela-distortion"
@@ -69,6 +72,13 @@ struct SaveResult
     next scan (see SaveResult::indexDeferred); the indexer waits for such a lock without holding
     the mutex.
 
+    Favourites are user data, not index data: they live in a FavouritesFile of their own, read
+    when the library opens and again when poll() finds it replaced by another process, and
+    mirrored in the connection for PresetQuery::favouritesOnly. A favourite's key is the path of
+    its preset relative to the user preset folder (absolute outside it), so favourites hold when
+    the whole folder moves and work for factory presets inside it; renames made here update the
+    key, and a deleted preset loses it.
+
     The index is a cache of the preset files: when open finds a file that is not a valid index
     (not a database, damaged, failing its quick check), it moves it aside with its "-wal" and
     "-shm" files as <databasePath>.corrupt-<UTC time, e.g. 20261213T055030Z> and creates a new,
@@ -100,8 +110,8 @@ public:
         with requestScan on the same library. */
     void scanOnCallingThread();
 
-    /** Notices commits made by other processes (at most every 500 ms) and raises revision()
-        for them. Meant for a UI timer on one thread. */
+    /** Notices commits made by other processes to the index and to the favourites file (at most
+        every 500 ms) and raises revision() for them. Meant for a UI timer on the message thread. */
     void poll();
 
     /** Grows whenever the index changed (in this or another process). Any thread, no lock. */
@@ -142,6 +152,24 @@ public:
         next scan because another process held the index's write lock (as SaveResult). */
     bool remove (const std::string& path, std::string& error, bool& indexDeferred);
 
+    /** True when the preset at @p path is a favourite; false before open. Takes the library
+        mutex for a look-up in memory (no I/O, no database): cheap enough for painting rows. Any
+        thread. */
+    bool isFavourite (std::string_view path) const;
+
+    /** Makes the preset at @p path a favourite or not and raises revision(). Reads, changes and
+        rewrites the favourites file under its lock (waiting at most
+        FavouritesFile::kLockWaitMs for another process), without the library mutex, then takes
+        the mutex to update the favourites in memory and in the index's mirror; it does not wait
+        for the index's write lock. A preset must be indexed to become a favourite ("preset is
+        not in the index"); any path can stop being one. On failure sets @p error ("preset library
+        is not open", the favourites file's errors) and returns false. Message thread (the thread
+        that polls), not the audio thread. */
+    bool setFavourite (const std::string& path, bool favourite, std::string& error);
+
+    /** The favourites file of this library. */
+    const std::string& favouritesPath() const { return favouritesFile.path(); }
+
     const PresetLibraryConfig& config() const { return configuration; }
 
 private:
@@ -160,6 +188,20 @@ private:
     std::string nameInFile (const std::string& path) const;
     // Notes that the preset at @p from now lives at @p to, for currentPathOf. Mutex held.
     void recordMove (const std::string& from, const std::string& to);
+    // The key of the favourite at @p path, and the path of a key.
+    std::string favouriteKeyOf (std::string_view path) const;
+    std::string pathOfFavourite (const std::string& key) const;
+    // Changes the favourites file and, when that succeeded, the favourites in memory; false with
+    // @p error set otherwise. Without the mutex.
+    bool updateFavourites (const std::function<void (std::set<std::string>&)>& change, std::string& error);
+    // Makes @p read the favourites in memory and in the index's mirror and, when they changed,
+    // raises the revision; false with @p error set when the mirror could not be written. Open,
+    // mutex held.
+    bool useFavourites (FavouriteKeys read, std::string& error);
+    // Gives the favourite at @p from (or its absence) to the preset now at @p to. Without the mutex.
+    void moveFavourite (const std::string& from, const std::string& to);
+    // Forgets the favourite at @p path, if any. Without the mutex.
+    void dropFavourite (const std::string& path);
     // Runs @p write in one transaction of the index, with the mutex held. True when it committed
     // (revision raised) or when another process held the write lock (indexDeferred set and a scan
     // requested); false on any other failure, whose reason is store.lastError().
@@ -198,7 +240,14 @@ private:
     std::string openReport; // what open found wrong, for lastError()
     // Old path to present path of every preset renamed here; guarded by the mutex.
     std::map<std::string, std::string, std::less<>> moves;
+    const FavouritesFile favouritesFile;
+    // The favourites' keys and the file they were read from; guarded by the mutex.
+    std::set<std::string> favouriteKeys;
+    std::optional<FileVersion> favouritesVersion;
 };
+
+/** The name of the favourites file, in the folder of the index. */
+inline constexpr std::string_view kFavouritesFileName = "favourites.json";
 
 /** The longest file name, in bytes, that file systems allow (NAME_MAX). */
 inline constexpr std::size_t kMaxFileNameBytes = 255;

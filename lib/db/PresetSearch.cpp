@@ -2,6 +2,7 @@
 
 #include "db/SearchFunctions.h"
 #include "db/SearchNormalization.h"
+#include "db/SearchSyntax.h"
 #include "db/SqlText.h"
 
 #include <algorithm>
@@ -76,7 +77,8 @@ PresetSearch::MatchSql PresetSearch::buildMatch (const PresetQuery& query) const
 {
     MatchSql match;
 
-    const auto terms = splitAndNormalizeTerms (query.text);
+    const auto parsed = parseSearchText (query.text);
+    const auto& terms = parsed.terms;
     const bool useIndex = termsUseFullTextIndex (terms)
                           && std::all_of (terms.begin(), terms.end(),
                                           [] (const std::string& term)
@@ -114,6 +116,23 @@ PresetSearch::MatchSql PresetSearch::buildMatch (const PresetQuery& query) const
     {
         match.where += " AND p.id IN (SELECT preset_id FROM preset_tags WHERE tag = ? COLLATE NOCASE)";
         match.whereParams.push_back (tag);
+        match.hasRowFilters = true;
+    }
+
+    // An author's normal form starts with the name's: instr compares bytes, so nothing in the
+    // name acts as a pattern.
+    for (const auto& author : parsed.authors)
+    {
+        match.where += " AND instr(p.author_norm, ?) = 1";
+        match.whereParams.push_back (author);
+        match.hasRowFilters = true;
+    }
+
+    // The favourites are few: their paths find the rows through the unique index on path.
+    if (query.favouritesOnly)
+    {
+        match.where += " AND p.path IN (SELECT path FROM temp.favourite_paths)";
+        match.hasRowFilters = true;
     }
 
     if (query.source != PresetSource::All)
@@ -191,9 +210,8 @@ std::vector<std::int64_t> PresetSearch::gatedRankedIds (const MatchSql& match, s
 std::vector<PresetRow> PresetSearch::search (const PresetQuery& query)
 {
     const auto match = buildMatch (query);
-    const auto terms = splitAndNormalizeTerms (query.text);
+    const auto terms = parseSearchText (query.text).terms;
     const auto whole = joined (terms, "");
-    const bool hasTags = ! PresetStore::cleanTags (query.tags).empty();
     std::vector<std::int64_t> ids;
 
     // A first pass over the rows that rank before all others: when they fill the page, they are
@@ -215,13 +233,13 @@ std::vector<PresetRow> PresetSearch::search (const PresetQuery& query)
 
     // Without text or tags, user presets come first, by name and path. The index on the name gives
     // them in that order, so the first page is read without sorting the library.
-    if (terms.empty() && ! hasTags && query.source == PresetSource::All && query.limit > 0)
+    if (terms.empty() && ! match.hasRowFilters && query.source == PresetSource::All && query.limit > 0)
         ids = pageIfFilledBy (" AND p.is_factory = 0", {});
 
-    // Otherwise every row is ranked. Without tags, a gate spares the sorting of rows that can no
-    // longer reach the page.
+    // Otherwise every row is ranked. Without tags, authors or favourites, a gate spares the
+    // sorting of rows that can no longer reach the page.
     if (ids.empty())
-        ids = readsEveryRow && ! hasTags && terms.size() <= SearchPageGate::kMaxTermCount
+        ids = readsEveryRow && ! match.hasRowFilters && terms.size() <= SearchPageGate::kMaxTermCount
                   ? gatedRankedIds (match, terms.size(), query)
                   : rankedIds (match, query, {}, {});
 
@@ -255,9 +273,11 @@ std::vector<TagCount> PresetSearch::tagCounts (const PresetQuery& query)
 {
     const auto match = buildMatch (query);
     const auto tags = PresetStore::cleanTags (query.tags);
-    const bool tagsDecide = splitAndNormalizeTerms (query.text).empty() && ! match.hasSourceFilter;
+    const auto parsed = parseSearchText (query.text);
+    const bool tagsDecide = parsed.terms.empty() && parsed.authors.empty() && ! query.favouritesOnly && ! match.hasSourceFilter;
 
-    // Without a text or source filter, only the product and the tags decide which presets count.
+    // Without a text, source or favourites filter, only the product and the tags decide which
+    // presets count.
     // Reading the presets then only checks their product; when the file holds no other product,
     // the tag rows alone give the same counts and groups: every tag row belongs to a preset (the
     // foreign key cascades deletions, and every connection turns foreign keys on).

@@ -23,11 +23,16 @@ enum class PresetSource : std::int32_t
 /** A search or tag-count request. */
 struct PresetQuery
 {
-    std::string text;              ///< free text, split into terms at whitespace
+    /** Free text, split into terms at whitespace; its "by:name" words limit the presets to
+        authors whose name starts with name (parseSearchText). */
+    std::string text;
     std::vector<std::string> tags; ///< every one is required (ASCII case ignored)
     PresetSource source = PresetSource::All;
     std::int32_t limit = 500; ///< maximum rows of search; negative counts as 0
     std::int32_t offset = 0;  ///< rows skipped by search; negative counts as 0
+    /** Only presets whose path is among the favourites of the connection
+        (PresetStore::setFavouritePaths). */
+    bool favouritesOnly = false;
 };
 
 /** A tag and the number of matching presets that carry it. */
@@ -54,6 +59,8 @@ public:
         std::vector<std::string> whereParams;
         std::vector<std::int64_t> intParams;
         bool hasSourceFilter = false;
+        /** Tags, authors or favourites limit the rows beyond the terms and the source. */
+        bool hasRowFilters = false;
         std::string orderBy;
         std::vector<std::string> orderParams;
     };

@@ -71,6 +71,10 @@ DROP TABLE IF EXISTS presets;
 DELETE FROM vela_meta WHERE key LIKE 'presets.%';
 )sql";
 
+// Per connection, in memory (temp_store): the favourites' paths, filled by setFavouritePaths.
+constexpr std::string_view kFavouritePathsSql =
+    "CREATE TEMP TABLE IF NOT EXISTS favourite_paths (path TEXT PRIMARY KEY) WITHOUT ROWID";
+
 constexpr std::string_view kUpsertSql =
     "INSERT INTO presets (product, path, root, is_factory, name, author, plugin_version,"
     "                      description, mtime, size_bytes, name_norm, author_norm, tags_norm) "
@@ -195,7 +199,7 @@ bool PresetStore::createFreshSchema (std::string_view createdByVersion)
 
 bool PresetStore::initSchema (std::string_view createdByVersion)
 {
-    if (! ensureMetaTable())
+    if (! ensureMetaTable() || ! db.exec (kFavouritePathsSql))
         return false;
 
     const auto version = schemaVersion();
@@ -207,6 +211,27 @@ bool PresetStore::initSchema (std::string_view createdByVersion)
         return false;
 
     return createFreshSchema (createdByVersion);
+}
+
+bool PresetStore::setFavouritePaths (const std::vector<std::string>& paths)
+{
+    // A savepoint begins no transaction on the index file until something writes there.
+    if (! db.exec ("SAVEPOINT favourite_paths"))
+        return false;
+
+    bool written = db.exec ("DELETE FROM temp.favourite_paths");
+
+    for (auto path = paths.begin(); written && path != paths.end(); ++path)
+    {
+        auto statement = db.prepare ("INSERT OR IGNORE INTO temp.favourite_paths (path) VALUES (?)");
+        statement.bind (1, std::string_view (*path));
+        written = statement.execute();
+    }
+
+    if (! written)
+        db.exec ("ROLLBACK TO favourite_paths");
+
+    return db.exec ("RELEASE favourite_paths") && written;
 }
 
 //==============================================================================

@@ -60,8 +60,15 @@ public:
     bool resetSchema();
     /** Creates the schema and records its version, product and creating plug-in version. */
     bool createFreshSchema (std::string_view createdByVersion);
-    /** Keeps a version 1 schema as it is; recreates an empty one otherwise. */
+    /** Keeps a version 1 schema as it is; recreates an empty one otherwise. Creates the
+        connection's temporary table of favourite paths as well. */
     bool initSchema (std::string_view createdByVersion);
+
+    /** Makes @p paths the favourites that PresetQuery::favouritesOnly keeps: a temporary table of
+        this connection, not part of the index file, so it takes no lock another process could
+        hold and leaves the file as the scans made it. Replaces the whole set or, on failure,
+        nothing. */
+    bool setFavouritePaths (const std::vector<std::string>& paths);
 
     /** Inserts or updates the row of row.path with its cleaned tags. Joins an open transaction,
         otherwise runs in its own; a failure in its own transaction changes nothing. */

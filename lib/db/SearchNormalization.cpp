@@ -3,13 +3,10 @@
 namespace vela::db
 {
 
-namespace
-{
-bool isAsciiWhitespace (char c)
+bool isSearchSeparator (char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-} // namespace
 
 std::string normalizeForSearch (std::string_view text)
 {
@@ -36,12 +33,12 @@ std::vector<std::string> splitAndNormalizeTerms (std::string_view query)
 
     while (position < query.size())
     {
-        while (position < query.size() && isAsciiWhitespace (query[position]))
+        while (position < query.size() && isSearchSeparator (query[position]))
             ++position;
 
         const auto start = position;
 
-        while (position < query.size() && ! isAsciiWhitespace (query[position]))
+        while (position < query.size() && ! isSearchSeparator (query[position]))
             ++position;
 
         if (position > start)

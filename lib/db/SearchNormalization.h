@@ -11,6 +11,10 @@ namespace vela::db
 /** Shortest term, in bytes of its normal form, that the trigram full-text index can match. */
 inline constexpr std::size_t kMinIndexedTermBytes = 3;
 
+/** True for the ASCII whitespace that separates the words of a query: blank, tab, line feed,
+    vertical tab, form feed, carriage return. */
+bool isSearchSeparator (char c);
+
 /** The normal form used for every comparison in preset search: ASCII letters and digits in
     lower case, every other ASCII byte dropped, bytes of 0x80 and above kept unchanged.
     Pure and thread-safe. */

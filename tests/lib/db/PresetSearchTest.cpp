@@ -1,12 +1,15 @@
 #include "db/PathText.h"
 #include "db/PresetSearch.h"
 #include "db/SearchNormalization.h"
+#include "db/SearchSyntax.h"
 
 #include "PresetStoreFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 using namespace vela::db;
 
@@ -204,11 +207,20 @@ PresetQuery pageQuery (const char* text, std::vector<std::string> tags, PresetSo
     return query;
 }
 
-// The documented query of a search on the plain table, spelled out without any shortcut: per term
-// three LIKE conditions, every tag as a subquery, and the ranking as six ORDER BY keys.
-std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& query)
+// What a query's text stands for, and the favourites' paths when it keeps only those.
+struct Filters
 {
-    const auto terms = splitAndNormalizeTerms (query.text);
+    std::vector<std::string> terms;
+    std::vector<std::string> authors;
+    std::optional<std::vector<std::string>> favourites;
+};
+
+// The documented query of a search on the plain table, spelled out without any shortcut: per term
+// three LIKE conditions, every tag as a subquery, every author as the start of the author's normal
+// form, the favourites as a list of paths, and the ranking as six ORDER BY keys.
+std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& query, const Filters& filters)
+{
+    const auto& terms = filters.terms;
     const auto tags = PresetStore::cleanTags (query.tags);
     std::string sql = "SELECT p.id FROM presets p WHERE p.product = 'vela-distortion'";
 
@@ -217,6 +229,19 @@ std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& q
 
     for (std::size_t i = 0; i < tags.size(); ++i)
         sql += " AND p.id IN (SELECT preset_id FROM preset_tags WHERE tag = ? COLLATE NOCASE)";
+
+    for (std::size_t i = 0; i < filters.authors.size(); ++i)
+        sql += " AND substr(vela_norm(p.author), 1, length(?)) = ?";
+
+    if (filters.favourites)
+    {
+        sql += " AND p.path IN (NULL";
+
+        for (std::size_t i = 0; i < filters.favourites->size(); ++i)
+            sql += ", ?";
+
+        sql += ")";
+    }
 
     if (query.source != PresetSource::All)
         sql += query.source == PresetSource::Factory ? " AND p.is_factory = 1" : " AND p.is_factory = 0";
@@ -249,6 +274,13 @@ std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& q
     for (const auto& tag : tags)
         statement.bind (index++, std::string_view (tag));
 
+    for (const auto& author : filters.authors)
+        for (int pass = 0; pass < 2; ++pass)
+            statement.bind (index++, std::string_view (author));
+
+    for (const auto& path : filters.favourites.value_or (std::vector<std::string>()))
+        statement.bind (index++, std::string_view (path));
+
     if (! terms.empty())
     {
         std::string whole;
@@ -274,6 +306,12 @@ std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& q
 
     EXPECT_TRUE (statement.valid()) << db.lastError();
     return ids;
+}
+
+// The documented query of a text without author filters.
+std::vector<std::int64_t> referenceSearchIds (Database& db, const PresetQuery& query)
+{
+    return referenceSearchIds (db, query, { splitAndNormalizeTerms (query.text), {}, std::nullopt });
 }
 } // namespace
 
@@ -415,4 +453,170 @@ TEST_F (PresetSearchTest, SearchesSeeAnotherProductArriveThroughAnyConnection)
     ASSERT_TRUE (otherStore.upsert (foreignRow()));
     EXPECT_EQ (searchIds (query), referenceSearchIds (db, query)) << "committed by another connection";
     EXPECT_EQ (searchIds (query).size(), 2u);
+}
+
+namespace
+{
+struct AuthorCase
+{
+    std::string text;
+    std::vector<std::string> terms;
+    std::vector<std::string> authors;
+};
+
+// Query texts of the author search, with the words and author names each stands for.
+const std::vector<AuthorCase>& authorCases()
+{
+    static const std::vector<AuthorCase> cases {
+        { "by:ada", {}, { "ada" } },
+        { "BY:ADA", {}, { "ada" } },
+        { "By:Ad", {}, { "ad" } },
+        { "by:\"ada l\"", {}, { "adal" } },
+        { "by:ada tape", { "tape" }, { "ada" } },
+        { "warm  by:mika\tta", { "warm", "ta" }, { "mika" } },
+        { "by:\"Mika Tanaka\" echo", { "echo" }, { "mikatanaka" } },
+        { "by:\"Mika Ta", {}, { "mikata" } }, // a quote still open while typing
+        { "by:\"ada\"tape", { "tape" }, { "ada" } },
+        { "by:o'brien", {}, { "obrien" } },
+        { "by:\"O'B\"", {}, { "ob" } },
+        { "by:100%\"pure\"", {}, { "100pure" } },
+        { "by:dj_", {}, { "dj" } },
+        { "by:50%_", {}, { "50" } },
+        { "by:\xC3\xBCnal", {}, { "\xC3\xBCnal" } }, // letters beyond ASCII keep their case
+        { "by:ada by:adam", {}, { "ada", "adam" } },
+        { "by:zzz", {}, { "zzz" } },
+        { "by:tanaka", {}, { "tanaka" } }, // inside an author's name, not at its start
+        { "by:snake off", { "off" }, { "snake" } },
+        { "by:%", {}, {} },
+        { "by:_ wa", { "wa" }, {} },
+        { "by:", {}, {} },
+        { "by: ada", { "ada" }, {} },
+        { "by:\"\"", {}, {} },
+        { "lullaby:ada", { "lullabyada" }, {} },
+        { "\"by:ada\"", { "byada" }, {} },
+        { "b:ada", { "bada" }, {} },
+    };
+    return cases;
+}
+
+// Tag counts with each tag in lower case, as tags that differ only in case count together.
+using TagTally = std::map<std::string, std::int64_t>;
+
+TagTally tallyOf (const std::vector<TagCount>& counts)
+{
+    TagTally tally;
+    for (const auto& count : counts)
+        tally[asciiLower (count.tag)] += count.count;
+    return tally;
+}
+
+TagTally tallyOfRows (PresetStore& store, const std::vector<std::int64_t>& ids)
+{
+    TagTally tally;
+    for (const auto& row : store.rowsOfIds (ids))
+        for (const auto& tag : row.tags)
+            ++tally[asciiLower (tag)];
+    return tally;
+}
+
+} // namespace
+
+// The vocabulary rows, and rows whose authors hold quotes, "%", "_", case variants, names that
+// start other names and letters beyond ASCII.
+class PresetFilterTest : public vela::db::test::PresetStoreFixture
+{
+protected:
+    void addAuthorRows()
+    {
+        addVocabularyRows();
+        const std::vector<std::string> authors {
+            "O'Brien",     "100% \"Pure\" Noise", "dj_snake", "DJ Snake",     "50%_off", "50 Off",
+            "\xC3\x9Cnal", "\xC3\xBCnal",         "Adam",     "ada lovelace", "Ad",      "ADA"
+        };
+        const std::vector<std::string> names { "Warm", "Tape Echo", "Fuzz", "Ta", "Wa-Ta" };
+        const std::vector<std::vector<std::string>> tags { { "Bass" }, { "Lead", "bass" }, {} };
+
+        for (std::size_t i = 0; i < authors.size() * names.size(); ++i)
+        {
+            auto r = row (names[i % names.size()], tags[i % tags.size()], authors[i / names.size()], i % 3 == 0);
+            r.path = r.root + "/by-" + std::to_string (i) + ".veladistortionpreset";
+            add (r);
+        }
+    }
+};
+
+// "by:name" keeps the presets whose author's normal form starts with the name's, alone and
+// with words, tags, sources and pages: every query must give exactly the rows and order of the
+// documented SQL, and the tag counts of exactly those rows.
+TEST_F (PresetFilterTest, AuthorSearchGivesTheRowsOfTheDirectQuery)
+{
+    addAuthorRows();
+
+    for (const auto& c : authorCases())
+    {
+        const auto parsed = parseSearchText (c.text);
+        ASSERT_EQ (parsed.terms, c.terms) << c.text;
+        ASSERT_EQ (parsed.authors, c.authors) << c.text;
+
+        for (const auto& tags : std::vector<std::vector<std::string>> { {}, { "BASS" } })
+            for (const auto source : { PresetSource::All, PresetSource::Factory })
+                for (const auto& [limit, offset] : std::vector<std::pair<int, int>> { { 500, 0 }, { 3, 2 } })
+                {
+                    const auto query = pageQuery (c.text.c_str(), tags, source, limit, offset);
+                    const auto expected = referenceSearchIds (db, query, { c.terms, c.authors, std::nullopt });
+                    ASSERT_EQ (searchIds (query), expected) << "text '" << c.text << "', " << tags.size() << " tags, source "
+                                                            << static_cast<int> (source) << ", limit " << limit;
+
+                    if (limit == 500)
+                        EXPECT_EQ (tallyOf (search.tagCounts (query)), tallyOfRows (store, expected)) << c.text;
+                }
+    }
+
+    EXPECT_FALSE (searchIds (textQuery ("by:ada")).empty());
+    EXPECT_TRUE (searchIds (textQuery ("by:zzz")).empty());
+}
+
+// Favourites are paths in a table of the connection: only those rows, with words, authors,
+// tags, sources and pages as documented; paths of no row or of another product add nothing.
+TEST_F (PresetFilterTest, FavouritesOnlyGivesTheRowsOfTheDirectQuery)
+{
+    addAuthorRows();
+    std::vector<std::string> favourites { "/presets/nowhere.veladistortionpreset" };
+
+    {
+        auto statement = db.prepare ("SELECT path FROM presets ORDER BY id");
+        for (int i = 0; statement.step(); ++i)
+            if (i % 7 == 0)
+                favourites.push_back (statement.text (0));
+    }
+
+    ASSERT_TRUE (store.setFavouritePaths (favourites)) << store.lastError();
+    ASSERT_TRUE (store.setFavouritePaths (favourites)) << "replaces the set";
+
+    for (const char* text : { "", "w", "ta", "tape", "warm ta", "by:ada", "by:dj ta", "zzz" })
+        for (const auto& tags : std::vector<std::vector<std::string>> { {}, { "BASS" }, { "bass", "lead" } })
+            for (const auto source : { PresetSource::All, PresetSource::User, PresetSource::Factory })
+                for (const auto& [limit, offset] : std::vector<std::pair<int, int>> { { 500, 0 }, { 4, 3 } })
+                {
+                    auto query = pageQuery (text, tags, source, limit, offset);
+                    query.favouritesOnly = true;
+                    const auto parsed = parseSearchText (text);
+                    const auto expected = referenceSearchIds (db, query, { parsed.terms, parsed.authors, favourites });
+                    ASSERT_EQ (searchIds (query), expected) << "text '" << text << "', " << tags.size() << " tags, source "
+                                                            << static_cast<int> (source) << ", limit " << limit;
+
+                    if (limit == 500)
+                        EXPECT_EQ (tallyOf (search.tagCounts (query)), tallyOfRows (store, expected)) << text;
+                }
+
+    auto everything = pageQuery ("", {}, PresetSource::All, 5000, 0);
+    everything.favouritesOnly = true;
+    EXPECT_EQ (
+        searchIds (everything).size(),
+        favourites.size() - 1
+            - static_cast<std::size_t> (scalar ("SELECT COUNT(*) FROM presets WHERE product <> 'vela-distortion' AND path IN "
+                                                "(SELECT path FROM temp.favourite_paths)")));
+
+    ASSERT_TRUE (store.setFavouritePaths ({}));
+    EXPECT_TRUE (searchIds (everything).empty());
 }
