@@ -1,6 +1,7 @@
 // Preset database speed: search latency (p50 and p99 per query) at 10,000 and 100,000 presets,
-// for 1-, 2- and 3+-letter queries, tag filters and tag counts; a cold scan of 10,000 preset
-// files; a warm rescan of 10,000 unchanged files, with the resident memory growth over rescans.
+// for 1-, 2- and 3+-letter queries, tag filters, author filters, the favourites filter (every
+// tenth preset a favourite) and tag counts; a cold scan of 10,000 preset files; a warm rescan of
+// 10,000 unchanged files, with the resident memory growth over rescans.
 
 #include "GeneratedPresets.h"
 #include "db/PresetLibrary.h"
@@ -46,7 +47,11 @@ PresetDocument generatedPreset (std::mt19937& random, int i)
     return document;
 }
 
-// An index of `count` presets (about one in ten a factory preset), built once per size.
+// Every tenth preset of an index is a favourite.
+constexpr int kFavouriteEvery = 10;
+
+// An index of `count` presets (about one in ten a factory preset) and its favourites file, built
+// once per size in a folder of its own.
 const std::string& indexWith (int count)
 {
     static std::map<int, std::string> built;
@@ -54,7 +59,10 @@ const std::string& indexWith (int count)
     if (const auto found = built.find (count); found != built.end())
         return found->second;
 
-    const auto path = (scratchRoot() / ("index-" + std::to_string (count) + ".db")).string();
+    const auto folder = scratchRoot() / std::to_string (count);
+    fs::create_directories (folder);
+    const auto path = (folder / "vela.db").string();
+    std::string favourites = "{ \"favourites\": [";
     Database db;
     db.open (path, {});
     PresetStore store (db, "vela-distortion");
@@ -76,9 +84,14 @@ const std::string& indexWith (int count)
         row.mtime = 1'700'000'000'000;
         row.sizeBytes = 2200;
         store.upsert (row);
+
+        // Without a user preset folder, the keys are the whole paths.
+        if (i % kFavouriteEvery == 0)
+            favourites += (i == 0 ? "" : ", ") + jsonString (row.path);
     }
 
     transaction.commit();
+    std::ofstream (folder / kFavouritesFileName) << favourites << "] }\n";
     return built.emplace (count, path).first->second;
 }
 
@@ -108,6 +121,7 @@ struct QueryCase
     const char* text;
     std::vector<std::string> tags;
     bool tagCounts = false;
+    bool favouritesOnly = false;
 };
 
 const std::vector<QueryCase>& queryCases()
@@ -126,6 +140,16 @@ const std::vector<QueryCase>& queryCases()
         { "tag counts, all", "", {}, true },
         { "tag counts, 'warm'", "warm", {}, true },
         { "tag counts, tag 'Lead'", "", { "Lead" }, true },
+        { "author 'by:mika'", "by:mika", {} },
+        { "author 'by:m' + 1 letter 'w'", "by:m w", {} },
+        { "author 'by:mika' + 'tape'", "by:mika tape", {} },
+        { "favourites", "", {}, false, true },
+        { "favourites + 1 letter 'w'", "w", {}, false, true },
+        { "favourites + 2 letters 'ol'", "ol", {}, false, true },
+        { "favourites + 'tape'", "tape", {}, false, true },
+        { "favourites + tag 'Bass'", "", { "Bass" }, false, true },
+        { "favourites + 'by:mika' + 'w'", "by:mika w", {}, false, true },
+        { "tag counts, favourites", "", {}, true, true },
     };
     return cases;
 }
@@ -143,6 +167,7 @@ void searchLatency (benchmark::State& state)
     PresetQuery query;
     query.text = queryCase.text;
     query.tags = queryCase.tags;
+    query.favouritesOnly = queryCase.favouritesOnly;
     query.limit = 500; // what the preset browser asks for
 
     std::size_t results = 0;

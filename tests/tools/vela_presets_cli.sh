@@ -51,6 +51,23 @@ factory="$("$tool" --root "$root" search --source factory | cut -f1)"
 counts="$("$tool" --root "$root" tags --tag bass | tr '\t\n' ':|')"
 [ "$counts" = "3:Bass|1:Clean|2:Dirty|" ] || fail "tag counts: $counts"
 
+# by:NAME keeps the presets whose author starts with NAME, in any letter case, with words too.
+by="$("$tool" --root "$root" search by:warm | cut -f1 | tr '\n' '|')"
+[ "$by" = "Clean|" ] || fail "author search: $by"
+by="$("$tool" --root "$root" search PAD 'BY:"Velatone"' | cut -f1 | tr '\n' '|')"
+[ "$by" = "Warm Pad|" ] || fail "author search with a word: $by"
+[ "$("$tool" --root "$root" search by:ington)" = "" ] || fail "author search matched inside a name"
+
+# Favourites as a user's favourites file lists them, relative to the preset folder.
+cat > "$root/favourites.json" <<JSON
+{ "favourites": [ "Cold.veladistortionpreset", "Factory/Warm Pad.veladistortionpreset", "Gone.veladistortionpreset" ] }
+JSON
+favourites="$("$tool" --root "$root" search --favourites | cut -f1 | tr '\n' '|')"
+[ "$favourites" = "Cold|Warm Pad|" ] || fail "favourites: $favourites"
+counts="$("$tool" --root "$root" tags --favourites --tag dirty | tr '\t\n' ':|')"
+[ "$counts" = "1:Bass|1:Dirty|" ] || fail "favourite tag counts: $counts"
+if "$tool" --root "$root" show --favourites "$p/Cold.veladistortionpreset" 2> /dev/null; then fail "--favourites with show"; fi
+
 "$tool" --root "$root" --json search wa --limit 2 | python3 -c 'import json,sys; rows=json.load(sys.stdin); assert [r["name"] for r in rows]==["Warmth","Warm Pad"], rows'
 "$tool" --root "$root" --json tags | python3 -c 'import json,sys; assert len(json.load(sys.stdin))==6'
 "$tool" --root "$root" --json show "$p/Warmth.veladistortionpreset" | python3 -c 'import json,sys; d=json.load(sys.stdin); assert d["dataBytes"]==3 and d["indexed"]=="user", d'
@@ -59,6 +76,8 @@ counts="$("$tool" --root "$root" tags --tag bass | tr '\t\n' ':|')"
 renamed="$(cd "$p" && "$tool" --root "$root" rename Cold.veladistortionpreset 'Ice: Cold?')"
 [ "$renamed" = "$p/Ice Cold.veladistortionpreset" ] || fail "rename: $renamed"
 [ ! -e "$p/Cold.veladistortionpreset" ] || fail "old file kept"
+favourites="$("$tool" --root "$root" search --favourites | cut -f1 | tr '\n' '|')"
+[ "$favourites" = "Ice: Cold?|Warm Pad|" ] || fail "favourite after a rename: $favourites"
 
 if "$tool" --root "$root" rm "$p/Factory/Warm Pad.veladistortionpreset" 2> "$root/err.txt"; then fail "factory preset deleted"; fi
 grep -qx 'vela-presets: factory presets cannot be deleted' "$root/err.txt" || fail "rm error: $(cat "$root/err.txt")"
@@ -66,6 +85,7 @@ grep -qx 'vela-presets: factory presets cannot be deleted' "$root/err.txt" || fa
 "$tool" --root "$root" rm "$p/Ice Cold.veladistortionpreset"
 [ ! -e "$p/Ice Cold.veladistortionpreset" ] || fail "rm kept the file"
 [ "$("$tool" --root "$root" search ice)" = "" ] || fail "rm kept the row"
+grep -q 'Ice Cold' "$root/favourites.json" && fail "rm kept the favourite"
 
 if "$tool" --root "$root" show "$p/Broken.veladistortionpreset" 2> "$root/err.txt"; then fail "broken preset shown"; fi
 grep -q '^vela-presets: not valid JSON: syntax error at line 2 near: ' "$root/err.txt" || fail "show error: $(cat "$root/err.txt")"

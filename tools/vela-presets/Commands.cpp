@@ -40,6 +40,7 @@ vela::db::PresetQuery queryOf (const Arguments& args)
     vela::db::PresetQuery query;
     query.text = joined (args.positional, " ");
     query.tags = args.tags;
+    query.favouritesOnly = args.favourites;
     query.limit = args.limit.value_or (100);
 
     if (args.source == std::optional<std::string> ("user"))

@@ -23,15 +23,17 @@ struct Arguments
     std::optional<std::string> root;
     bool json = false;
     std::vector<std::string> tags;
+    bool favourites = false; ///< only the user's favourite presets
     std::optional<std::string> source;
     std::optional<int> limit;
 };
 
 /** Brings the index in step with the preset folders and prints the counters. */
 int scan (vela::db::PresetLibrary& library, bool json);
-/** Lists the presets that match the arguments' text, tags and source, best matches first. */
+/** Lists the presets that match the arguments' text (words and by:name author filters), tags,
+    source and favourites, best matches first. */
 int search (vela::db::PresetLibrary& library, const Arguments& args);
-/** Counts the tags of the presets that match the arguments' text and tags. */
+/** Counts the tags of the presets that match the arguments' text, tags and favourites. */
 int tags (vela::db::PresetLibrary& library, const Arguments& args);
 /** Prints a preset file's metadata and whether it is indexed. */
 int show (vela::db::PresetLibrary& library, const std::string& path, bool json);

@@ -17,9 +17,11 @@ constexpr const char* kUsage = "usage: vela-presets [--root DIR] [--json] COMMAN
                                "\n"
                                "commands:\n"
                                "  scan                         bring the index in step with the preset folders\n"
-                               "  search [TEXT] [--tag T ...] [--source all|user|factory] [--limit N]\n"
-                               "                               list matching presets, best matches first\n"
-                               "  tags [TEXT] [--tag T ...]    count the tags of the matching presets\n"
+                               "  search [TEXT] [--tag T ...] [--source all|user|factory] [--favourites] [--limit N]\n"
+                               "                               list matching presets, best matches first;\n"
+                               "                               by:NAME in TEXT: only authors whose name starts with NAME\n"
+                               "  tags [TEXT] [--tag T ...] [--favourites]\n"
+                               "                               count the tags of the matching presets\n"
                                "  show PATH                    print a preset file's metadata\n"
                                "  rm PATH                      delete a user preset\n"
                                "  rename PATH NEW-NAME         rename a user preset (file and name)\n"
@@ -50,6 +52,10 @@ std::optional<UsageError> parse (int argc, char** argv, Arguments& args)
         if (arg == "--json")
         {
             args.json = true;
+        }
+        else if (arg == "--favourites")
+        {
+            args.favourites = true;
         }
         else if (arg == "--root" || arg == "--tag" || arg == "--source" || arg == "--limit")
         {
@@ -106,6 +112,9 @@ std::optional<UsageError> parse (int argc, char** argv, Arguments& args)
 
     if (! args.tags.empty() && ! takesText)
         return UsageError { "--tag only applies to search and tags" };
+
+    if (args.favourites && ! takesText)
+        return UsageError { "--favourites only applies to search and tags" };
 
     if ((args.source || args.limit) && command != "search")
         return UsageError { "--source and --limit only apply to search" };
