@@ -68,6 +68,17 @@ counts="$("$tool" --root "$root" tags --favourites --tag dirty | tr '\t\n' ':|')
 [ "$counts" = "1:Bass|1:Dirty|" ] || fail "favourite tag counts: $counts"
 if "$tool" --root "$root" show --favourites "$p/Cold.veladistortionpreset" 2> /dev/null; then fail "--favourites with show"; fi
 
+# favourite and unfavourite change that file, keeping what it held; show tells.
+"$tool" --root "$root" favourite "$p/Warmth.veladistortionpreset"
+favourites="$("$tool" --root "$root" search --favourites | cut -f1 | tr '\n' '|')"
+[ "$favourites" = "Cold|Warmth|Warm Pad|" ] || fail "favourite: $favourites"
+"$tool" --root "$root" --json show "$p/Warmth.veladistortionpreset" | python3 -c 'import json,sys; assert json.load(sys.stdin)["favourite"] is True'
+"$tool" --root "$root" --json unfavourite "$p/Warmth.veladistortionpreset" | python3 -c 'import json,sys; assert json.load(sys.stdin)["favourite"] is False'
+"$tool" --root "$root" show "$p/Warmth.veladistortionpreset" | grep -qx 'favourite:      no' || fail "show after unfavourite"
+python3 -c 'import json,sys; assert json.load(open(sys.argv[1]))["favourites"]==["Cold.veladistortionpreset","Factory/Warm Pad.veladistortionpreset","Gone.veladistortionpreset"]' "$root/favourites.json"
+if "$tool" --root "$root" favourite "$p/Broken.veladistortionpreset" 2> "$root/err.txt"; then fail "unindexed favourite"; fi
+grep -qx 'vela-presets: preset is not in the index' "$root/err.txt" || fail "favourite error: $(cat "$root/err.txt")"
+
 "$tool" --root "$root" --json search wa --limit 2 | python3 -c 'import json,sys; rows=json.load(sys.stdin); assert [r["name"] for r in rows]==["Warmth","Warm Pad"], rows'
 "$tool" --root "$root" --json tags | python3 -c 'import json,sys; assert len(json.load(sys.stdin))==6'
 "$tool" --root "$root" --json show "$p/Warmth.veladistortionpreset" | python3 -c 'import json,sys; d=json.load(sys.stdin); assert d["dataBytes"]==3 and d["indexed"]=="user", d'

@@ -168,6 +168,7 @@ int show (vela::db::PresetLibrary& library, const std::string& path, bool json)
     const auto& meta = loaded.document.meta;
     const auto row = library.byPath (path);
     const std::string indexed = ! row ? "no" : row->isFactory ? "factory" : "user";
+    const bool favourite = library.isFavourite (path);
 
     if (json)
     {
@@ -175,7 +176,8 @@ int show (vela::db::PresetLibrary& library, const std::string& path, bool json)
                   << ", \"author\": " << jsonString (meta.author) << ", \"product\": " << jsonString (meta.product)
                   << ", \"pluginVersion\": " << jsonString (meta.pluginVersion)
                   << ", \"description\": " << jsonString (meta.description) << ", \"tags\": " << jsonStrings (meta.tags)
-                  << ", \"dataBytes\": " << loaded.document.data.size() << ", \"indexed\": " << jsonString (indexed) << "}\n";
+                  << ", \"dataBytes\": " << loaded.document.data.size() << ", \"indexed\": " << jsonString (indexed)
+                  << ", \"favourite\": " << (favourite ? "true" : "false") << "}\n";
         return kExitOk;
     }
 
@@ -187,7 +189,8 @@ int show (vela::db::PresetLibrary& library, const std::string& path, bool json)
               << "description:    " << meta.description << "\n"
               << "tags:           " << joined (meta.tags, ", ") << "\n"
               << "state:          " << loaded.document.data.size() << " bytes\n"
-              << "indexed:        " << indexed << "\n";
+              << "indexed:        " << indexed << "\n"
+              << "favourite:      " << (favourite ? "yes" : "no") << "\n";
     return kExitOk;
 }
 
@@ -222,6 +225,19 @@ int rename (vela::db::PresetLibrary& library, const std::string& path, const std
         std::cout << "{\"path\": " << jsonString (result.path) << "}\n";
     else
         std::cout << result.path << "\n";
+
+    return kExitOk;
+}
+
+int setFavourite (vela::db::PresetLibrary& library, const std::string& path, bool favourite, bool json)
+{
+    std::string error;
+
+    if (! library.setFavourite (path, favourite, error))
+        return fail (error);
+
+    if (json)
+        std::cout << "{\"path\": " << jsonString (path) << ", \"favourite\": " << (favourite ? "true" : "false") << "}\n";
 
     return kExitOk;
 }

@@ -35,10 +35,12 @@ int scan (vela::db::PresetLibrary& library, bool json);
 int search (vela::db::PresetLibrary& library, const Arguments& args);
 /** Counts the tags of the presets that match the arguments' text, tags and favourites. */
 int tags (vela::db::PresetLibrary& library, const Arguments& args);
-/** Prints a preset file's metadata and whether it is indexed. */
+/** Prints a preset file's metadata, whether it is indexed and whether it is a favourite. */
 int show (vela::db::PresetLibrary& library, const std::string& path, bool json);
 /** Deletes a user preset's file and row. */
 int removePreset (vela::db::PresetLibrary& library, const std::string& path, bool json);
 /** Gives a user preset a new name, renaming its file; prints where it lives now. */
 int rename (vela::db::PresetLibrary& library, const std::string& path, const std::string& newName, bool json);
+/** Makes the preset at @p path a favourite or not, in the favourites file the plug-in reads. */
+int setFavourite (vela::db::PresetLibrary& library, const std::string& path, bool favourite, bool json);
 } // namespace vela_presets

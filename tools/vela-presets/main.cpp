@@ -25,6 +25,8 @@ constexpr const char* kUsage = "usage: vela-presets [--root DIR] [--json] COMMAN
                                "  show PATH                    print a preset file's metadata\n"
                                "  rm PATH                      delete a user preset\n"
                                "  rename PATH NEW-NAME         rename a user preset (file and name)\n"
+                               "  favourite PATH               make a preset a favourite\n"
+                               "  unfavourite PATH             make a preset no longer a favourite\n"
                                "\n"
                                "options:\n"
                                "  --root DIR   use DIR instead of the user's product folder (DIR/vela.db, DIR/presets)\n"
@@ -101,10 +103,10 @@ std::optional<UsageError> parse (int argc, char** argv, Arguments& args)
         return UsageError { "no command given" };
 
     if (command != "scan" && command != "search" && command != "tags" && command != "show" && command != "rm"
-        && command != "rename")
+        && command != "rename" && command != "favourite" && command != "unfavourite")
         return UsageError { "unknown command " + command };
 
-    const std::size_t wanted = command == "rename" ? 2 : (command == "show" || command == "rm") ? 1 : 0;
+    const std::size_t wanted = command == "rename" ? 2 : (command == "show" || command == "rm" || command == "favourite" || command == "unfavourite") ? 1 : 0;
     const bool takesText = command == "search" || command == "tags";
 
     if (! takesText && args.positional.size() != wanted)
@@ -178,6 +180,9 @@ int main (int argc, char** argv)
 
     if (command == "rm")
         return removePreset (library, absolutePath (args.positional[0]), args.json);
+
+    if (command == "favourite" || command == "unfavourite")
+        return setFavourite (library, absolutePath (args.positional[0]), command == "favourite", args.json);
 
     return rename (library, absolutePath (args.positional[0]), args.positional[1], args.json);
 }
