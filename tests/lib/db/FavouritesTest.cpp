@@ -1,5 +1,6 @@
 #include "db/PresetLibrary.h"
 
+#include "ChildProcesses.h"
 #include "DiskFileSystem.h"
 #include "MemoryFileSystem.h"
 #include "PresetFixtures.h"
@@ -316,38 +317,21 @@ TEST (Favourites, ADamagedFileThatCannotBeKeptAsideStaysAsItIs)
     writeBytes (path, damaged);
     ASSERT_EQ (::chmod (dir.path().c_str(), 01777), 0);
 
-    int report[2];
-    ASSERT_EQ (::pipe (report), 0);
-    const auto child = ::fork();
-    ASSERT_GE (child, 0);
+    const auto child = runAsNobody (
+        [&dir] (std::string& report)
+        {
+            MemoryFileSystem files;
+            files.addFile ("/base/presets/Lead" + std::string (kExtension), presetText ("Lead"));
+            PresetLibrary library (configIn (dir, "/base"), files);
+            report = library.open() ? "" : library.lastError();
+            library.scanOnCallingThread();
+            const bool changed
+                = report.empty() && library.setFavourite ("/base/presets/Lead" + std::string (kExtension), true, report);
+            return changed ? 1 : 0;
+        });
 
-    if (child == 0)
-    {
-        constexpr uid_t kNobody = 65534;
-        if (::setgid (kNobody) != 0 || ::setuid (kNobody) != 0)
-            ::_exit (2);
-
-        MemoryFileSystem files;
-        files.addFile ("/base/presets/Lead" + std::string (kExtension), presetText ("Lead"));
-        PresetLibrary library (configIn (dir, "/base"), files);
-        std::string error = library.open() ? "" : library.lastError();
-        library.scanOnCallingThread();
-        const bool changed = error.empty() && library.setFavourite ("/base/presets/Lead" + std::string (kExtension), true, error);
-        [[maybe_unused]] const auto written = ::write (report[1], error.data(), error.size());
-        ::_exit (changed ? 1 : 0);
-    }
-
-    ::close (report[1]);
-    std::string error;
-    char buffer[256];
-    for (ssize_t got; (got = ::read (report[0], buffer, sizeof (buffer))) > 0;)
-        error.append (buffer, static_cast<std::size_t> (got));
-    ::close (report[0]);
-
-    int status = 0;
-    ASSERT_EQ (::waitpid (child, &status, 0), child);
-    ASSERT_TRUE (WIFEXITED (status));
-    EXPECT_EQ (WEXITSTATUS (status), 0) << "the change must fail";
+    const auto& error = child.text;
+    EXPECT_EQ (child.exitCode, 0) << "the change must fail";
     EXPECT_EQ (error, "could not keep " + path + " aside: operation not permitted");
     EXPECT_EQ (contentOf (path), damaged);
     EXPECT_TRUE (filesStartingWith (dir.path(), "favourites.json.unreadable-").empty());
@@ -357,22 +341,19 @@ namespace
 {
 constexpr int kFavouritesPerProcess = 40;
 
-// Runs in a forked child: marks its presets as favourites as fast as it can, once the start
-// signal comes. Exits with 0 when every change succeeded.
-[[noreturn]] void markFavourites (const TempDir& dir, const std::string& prefix, int startPipe)
+// Runs in a forked child: marks its presets as favourites as fast as it can. Gives 0 when every
+// change succeeded.
+int markFavourites (const TempDir& dir, const std::string& prefix)
 {
-    char go = 0;
-    const bool started = ::read (startPipe, &go, 1) == 1;
-
     DiskFileSystem files;
     PresetLibrary library (configIn (dir, dir.path()), files);
-    bool failed = ! started || ! library.open();
+    bool failed = ! library.open();
     std::string error;
 
     for (int i = 0; i < kFavouritesPerProcess && ! failed; ++i)
         failed = ! library.setFavourite (dir.path ("presets/") + prefix + std::to_string (i) + kExtension, true, error);
 
-    ::_exit (failed ? 1 : 0);
+    return failed ? 1 : 0;
 }
 } // namespace
 
@@ -394,34 +375,8 @@ TEST (Favourites, TwoProcessesAddingFavouritesKeepBoth)
     watcher.scanOnCallingThread();
     ASSERT_EQ (watcher.count(), 2 * kFavouritesPerProcess);
 
-    int startPipe[2];
-    ASSERT_EQ (::pipe (startPipe), 0);
-    std::vector<pid_t> children;
-
-    for (const auto& prefix : prefixes)
-    {
-        const auto pid = ::fork();
-        ASSERT_GE (pid, 0);
-
-        if (pid == 0)
-        {
-            ::close (startPipe[1]);
-            markFavourites (dir, prefix, startPipe[0]);
-        }
-
-        children.push_back (pid);
-    }
-
-    ::close (startPipe[0]);
-    ASSERT_EQ (::write (startPipe[1], "go", 2), 2);
-    ::close (startPipe[1]);
-
-    for (const auto pid : children)
-    {
-        int status = 0;
-        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
-        ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "process " << pid << " failed";
-    }
+    const auto codes = runTogether (2, [&] (int process) { return markFavourites (dir, prefixes[static_cast<std::size_t> (process)]); });
+    ASSERT_EQ (codes, (std::vector<int> { 0, 0 })) << "every change succeeds";
 
     const auto revision = watcher.revision();
     std::this_thread::sleep_for (std::chrono::milliseconds (600)); // poll looks every 500 ms

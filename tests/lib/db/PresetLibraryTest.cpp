@@ -1,5 +1,6 @@
 #include "db/PresetLibrary.h"
 
+#include "ChildProcesses.h"
 #include "MemoryFileSystem.h"
 #include "PresetFixtures.h"
 #include "TempDir.h"
@@ -10,9 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace vela::db;
 using namespace vela::db::test;
@@ -640,36 +638,18 @@ TEST (PresetLibrary, ADamagedIndexInAReadOnlyFolderIsReportedPlainly)
     std::filesystem::permissions (dir.path(), perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec
                                                   | perms::others_read | perms::others_exec);
 
-    int report[2];
-    ASSERT_EQ (::pipe (report), 0);
-    const auto child = ::fork();
-    ASSERT_GE (child, 0);
+    const auto child = runAsNobody (
+        [&dir] (std::string& report)
+        {
+            MemoryFileSystem files;
+            PresetLibrary library (configIn (dir), files);
+            const bool opened = library.open();
+            report = library.lastError();
+            return opened ? 1 : 0;
+        });
 
-    if (child == 0)
-    {
-        constexpr uid_t kNobody = 65534;
-        if (::geteuid() == 0 && (::setgid (kNobody) != 0 || ::setuid (kNobody) != 0))
-            ::_exit (2);
-
-        MemoryFileSystem files;
-        PresetLibrary library (configIn (dir), files);
-        const bool opened = library.open();
-        const auto error = library.lastError();
-        [[maybe_unused]] const auto written = ::write (report[1], error.data(), error.size());
-        ::_exit (opened ? 1 : 0);
-    }
-
-    ::close (report[1]);
-    std::string error;
-    char buffer[256];
-    for (ssize_t got; (got = ::read (report[0], buffer, sizeof (buffer))) > 0;)
-        error.append (buffer, static_cast<std::size_t> (got));
-    ::close (report[0]);
-
-    int status = 0;
-    ASSERT_EQ (::waitpid (child, &status, 0), child);
-    ASSERT_TRUE (WIFEXITED (status));
-    EXPECT_EQ (WEXITSTATUS (status), 0) << "the library must not open: " << error;
+    const auto& error = child.text;
+    EXPECT_EQ (child.exitCode, 0) << "the library must not open: " << error;
     EXPECT_EQ (error, "the preset index is damaged (file is not a database) and its folder is not writable: " + dir.path());
     EXPECT_EQ (filesIn (dir), std::vector<std::string> { "vela.db" });
 }

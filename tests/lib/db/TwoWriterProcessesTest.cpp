@@ -1,12 +1,10 @@
 #include "db/PresetLibrary.h"
 
+#include "ChildProcesses.h"
 #include "DiskFileSystem.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace vela::db;
 using namespace vela::db::test;
@@ -23,17 +21,14 @@ PresetLibraryConfig sharedConfig (const TempDir& dir)
 }
 
 // Runs in a forked child: opens the shared index (both children create its schema at the same
-// moment) and saves presets into the shared folder as fast as it can. Exits with kWriterFailed
-// when a save failed, else with the number of saves whose indexing was left to a scan because
-// the other writer held the lock.
-[[noreturn]] void runWriter (const TempDir& dir, const std::string& prefix, int startPipe)
+// moment) and saves presets into the shared folder as fast as it can. Gives kWriterFailed when a
+// save failed, else the number of saves whose indexing was left to a scan because the other
+// writer held the lock.
+int runWriter (const TempDir& dir, const std::string& prefix)
 {
-    char go = 0;
-    const bool started = ::read (startPipe, &go, 1) == 1;
-
     DiskFileSystem files;
     PresetLibrary library (sharedConfig (dir), files);
-    bool failed = ! started || ! library.open();
+    bool failed = ! library.open();
     int deferred = 0;
 
     for (int i = 0; i < kPresetsPerWriter && ! failed; ++i)
@@ -46,7 +41,7 @@ PresetLibraryConfig sharedConfig (const TempDir& dir)
         deferred += result.indexDeferred ? 1 : 0;
     }
 
-    ::_exit (failed ? kWriterFailed : deferred);
+    return failed ? kWriterFailed : deferred;
 }
 } // namespace
 
@@ -54,37 +49,13 @@ TEST (TwoWriterProcesses, LoseNoRow)
 {
     const TempDir dir;
 
-    int startPipe[2];
-    ASSERT_EQ (::pipe (startPipe), 0);
-
-    std::vector<pid_t> writers;
-
-    for (const char* prefix : { "A", "B" })
-    {
-        const auto pid = ::fork();
-        ASSERT_GE (pid, 0);
-
-        if (pid == 0)
-        {
-            ::close (startPipe[1]);
-            runWriter (dir, prefix, startPipe[0]);
-        }
-
-        writers.push_back (pid);
-    }
-
-    ::close (startPipe[0]);
-    ASSERT_EQ (::write (startPipe[1], "go", 2), 2);
-    ::close (startPipe[1]);
-
+    const char* const prefixes[] = { "A", "B" };
     int deferred = 0;
 
-    for (const auto pid : writers)
+    for (const auto code : runTogether (2, [&] (int writer) { return runWriter (dir, prefixes[writer]); }))
     {
-        int status = 0;
-        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
-        ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) != kWriterFailed) << "writer " << pid << " failed";
-        deferred += WEXITSTATUS (status);
+        ASSERT_TRUE (code >= 0 && code != kWriterFailed) << "a writer failed";
+        deferred += code;
     }
 
     // Every save not left to a scan is indexed; the scan that follows indexes the rest.
