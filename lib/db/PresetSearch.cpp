@@ -128,10 +128,16 @@ PresetSearch::MatchSql PresetSearch::buildMatch (const PresetQuery& query) const
         match.hasRowFilters = true;
     }
 
-    // The favourites are few: their paths find the rows through the unique index on path.
+    // The favourites are a small part of a library: without the trigram index, the rows are read
+    // from their paths through the unique index on path (CROSS JOIN keeps that order), rather
+    // than every preset being ranked and then checked. With it, the index narrows first.
     if (query.favouritesOnly)
     {
-        match.where += " AND p.path IN (SELECT path FROM temp.favourite_paths)";
+        if (useIndex)
+            match.where += " AND p.path IN (SELECT path FROM temp.favourite_paths)";
+        else
+            match.from = "temp.favourite_paths f CROSS JOIN presets p ON p.path = f.path";
+
         match.hasRowFilters = true;
     }
 

@@ -231,18 +231,17 @@ TEST_F (FavouritesTest, ADeletedPresetTakesItsFavouriteAlong)
     EXPECT_EQ (error, "preset library is not open");
 }
 
-// The mirror of the favourites is the connection's own: marking a favourite never waits for
-// another process that holds the index's write lock (a scan in another host).
+// The mirror of the favourites is the connection's own: marking a favourite needs no write lock
+// on the index, so it succeeds while another process holds that lock (a scan in another host)
+// all along; a write to the index would give up with "database is locked".
 TEST_F (FavouritesTest, MarkingAFavouriteDoesNotWaitForTheIndexLock)
 {
     Database other;
     ASSERT_TRUE (other.open (dir.path ("vela.db"), {}));
     ASSERT_TRUE (other.exec ("BEGIN IMMEDIATE"));
 
-    const auto started = std::chrono::steady_clock::now();
     favour (user ("Lead"));
     EXPECT_EQ (favouriteNames(), Names { "Lead" });
-    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (PresetLibrary::kLockWaitMs));
     ASSERT_TRUE (other.exec ("COMMIT"));
 }
 
