@@ -191,7 +191,18 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
 
     const auto opening = EditorSizeLimits::openingSize (natural, storedEditorWidth (naturalWidth).value_or (naturalWidth),
                                                         sizeLimits->room());
-    setSize (opening.x, opening.y);
+    // Ardour keeps its plug-in window at least as large as the editor is when the window opens.
+    // There the editor opens at its smallest size and takes its own once it is drawn, so that the
+    // window can be made that small again.
+    if (juce::PluginHostType().isArdour())
+    {
+        sizeOnceDrawn = opening;
+        setSize (sizeLimits->getMinimumWidth(), sizeLimits->getMinimumHeight());
+    }
+    else
+    {
+        setSize (opening.x, opening.y);
+    }
 
     // The notice waits while another overlay is open; the process's first update check starts
     // with its first editor.
@@ -714,6 +725,17 @@ void HavoclineEditor::repaintHeaderArtwork()
 
 void HavoclineEditor::paint (juce::Graphics& g)
 {
+    if (sizeOnceDrawn.has_value())
+    {
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<HavoclineEditor> (this), size = *sizeOnceDrawn]
+            {
+                if (safe != nullptr)
+                    safe->setSize (size.x, size.y);
+            });
+        sizeOnceDrawn.reset();
+    }
+
     g.fillAll (theme.background);
     g.addTransform (canvasTransform());
 

@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** The plug-in window.
 
@@ -203,6 +204,8 @@ private:
     /** The corner resizer's limits: the canvas's aspect ratio. */
     std::unique_ptr<EditorSizeLimits> cornerLimits;
     std::unique_ptr<juce::ResizableCornerComponent> resizer;
+    /** The size the editor takes once it is first drawn, where it opens smaller (Ardour). */
+    std::optional<juce::Point<int>> sizeOnceDrawn;
 
     std::array<int, 5> order { 0, 1, 2, 3, 4 };
     int dragSlot = -1;
