@@ -227,7 +227,8 @@ HavoclineEditor::~HavoclineEditor()
     settingsPanel.reset();
     processor.stateBroadcaster.removeChangeListener (this);
     content.onResized = nullptr;
-    havocline::SettingsIO::writeKeys ({ { kSettingsKeyEditorWidth, canvasWidth() } });
+    // Closed before it was drawn, the editor keeps the width it was to take.
+    havocline::SettingsIO::writeKeys ({ { kSettingsKeyEditorWidth, sizeOnceDrawn.has_value() ? sizeOnceDrawn->x : canvasWidth() } });
     setConstrainer (nullptr);
     setLookAndFeel (nullptr);
 }

@@ -10,6 +10,7 @@ The preset saved through the save card is a file in the test home.
 Usage: jalv_keyboard_test.py LV2_BUNDLE FACTORY_PRESET_DIR
 """
 
+import base64
 import json
 import os
 import re
@@ -18,6 +19,7 @@ import subprocess
 import sys
 import threading
 import time
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import DesktopSession, TestFailure, wait_for  # noqa: E402
@@ -124,9 +126,19 @@ class JalvEditor:
             raise TestFailure(f"{what}: jalv saw {self.log.latest_since(mark)}, wanted {wanted}")
 
 
+def preset_values(factory_presets, name, parameter_ids):
+    """The values of parameter_ids that the factory preset called name holds (its state's XML
+    follows a short binary header in the preset file's data)."""
+    with open(os.path.join(factory_presets, f"{name}.veladistortionpreset"), encoding="utf-8") as preset:
+        state = base64.b64decode(json.load(preset)["data"])
+    root = ElementTree.fromstring(state[state.index(b"<?xml"):].rstrip(b"\0"))
+    values = {element.get("id"): float(element.get("value")) for element in root.iter("PARAM")}
+    return {parameter_id: values[parameter_id] for parameter_id in parameter_ids}
+
+
 def load_by_name(editor, name, values):
     """Opens the browser from the bar, types the name and loads the preset with Return (again,
-    until the library's background scan has found it)."""
+    until the library's background scan has found it); values are parameters it changes."""
     editor.click(BAR_NAME)
     mark = editor.log.mark()
     editor.type(name)
@@ -144,13 +156,15 @@ def run(bundle, factory_presets):
         editor = JalvEditor(session, bundle)
 
         # The first focus: the browser's search box.
-        load_by_name(editor, "Kick Thump", {"band_low_active": 1.0, "crossover_low": 120.0})
+        load_by_name(editor, "Kick Thump",
+                     preset_values(factory_presets, "Kick Thump", ["band_low_active", "crossover_low"]))
         # Escape closes the browser; a click on the spectrum moves the focus there.
         editor.keys("Escape")
         editor.click(SPECTRUM_LOW)
 
         # After those focus changes, the search box of the reopened browser.
-        load_by_name(editor, "Telephone Line", {"crossover_low": 350.0, "crossover_high": 3400.0})
+        load_by_name(editor, "Telephone Line",
+                     preset_values(factory_presets, "Telephone Line", ["crossover_low", "crossover_high"]))
         editor.keys("Escape")
 
         # Delete with the low band selected switches it off (with the browser still open the
