@@ -22,7 +22,7 @@ EditorSizeLimits::EditorSizeLimits (juce::Component& editorToLimit, juce::Point<
 
 void EditorSizeLimits::refresh()
 {
-    const auto largest = largestSize (natural, room(), keepsAspectRatio);
+    const auto largest = largestSize (natural, keepsAspectRatio ? roomFromWindowCorner() : room(), keepsAspectRatio);
     setMaximumSize (largest.x, largest.y);
 }
 
@@ -77,6 +77,16 @@ juce::AffineTransform EditorSizeLimits::canvasTransform (juce::Point<int> natura
 
 juce::Point<int> EditorSizeLimits::room() const
 {
+    return roomIn (false);
+}
+
+juce::Point<int> EditorSizeLimits::roomFromWindowCorner() const
+{
+    return roomIn (true);
+}
+
+juce::Point<int> EditorSizeLimits::roomIn (bool fromWindowCorner) const
+{
     auto* window = editor.getTopLevelComponent();
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     const auto* display = window->isOnDesktop() ? displays.getDisplayForRect (window->getScreenBounds())
@@ -89,16 +99,25 @@ juce::Point<int> EditorSizeLimits::room() const
     juce::BorderSize<int> frame;
     if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (window))
         frame = resizable->getContentComponentBorder();
+    juce::BorderSize<int> nativeFrame;
     if (auto* peer = window->getPeer())
         if (const auto native = peer->getFrameSizeIfPresent())
-            frame = frame.addedTo (*native);
+            nativeFrame = *native;
+    frame = frame.addedTo (nativeFrame);
 
     // The host may scale the editor (its transform); the room is in the editor's own pixels.
     const auto shown = window->getLocalArea (&editor, editor.getLocalBounds().toFloat());
     const auto scale = editor.getWidth() > 0 && shown.getWidth() > 0.0f
                            ? shown.getWidth() / static_cast<float> (editor.getWidth())
                            : 1.0f;
-    const auto area = frame.subtractedFrom (display->userArea);
+    auto area = display->userArea;
+    if (fromWindowCorner && window->isOnDesktop())
+    {
+        const auto corner = nativeFrame.addedTo (window->getScreenBounds()).getTopLeft();
+        area = area.withLeft (juce::jlimit (area.getX(), area.getRight(), corner.x))
+                   .withTop (juce::jlimit (area.getY(), area.getBottom(), corner.y));
+    }
+    area = frame.subtractedFrom (area);
     return { static_cast<int> (static_cast<float> (area.getWidth()) / scale),
              static_cast<int> (static_cast<float> (area.getHeight()) / scale) };
 }

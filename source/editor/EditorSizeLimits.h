@@ -8,7 +8,9 @@
     more than the user area of the display it is on (less the frame of a window of JUCE's own
     around it, such as the standalone app's title bar). The canvas is scaled to the largest size
     that fits the window and centred in it, so a host or window manager may give the window any
-    shape. An instance made to keep the natural aspect ratio serves the corner resizer.
+    shape. An instance made to keep the natural aspect ratio serves the corner resizer: it also
+    keeps the window's top-left corner where it is, so the window grows no further than the
+    display's bottom-right corner.
 
     Owned by the editor, which outlives it; message thread. */
 class EditorSizeLimits : public juce::ComponentBoundsConstrainer
@@ -19,7 +21,7 @@ public:
     EditorSizeLimits (juce::Component& editor, juce::Point<int> naturalSize, bool keepAspectRatio);
 
     /** Sets the largest size for the display the editor's window is on now (the primary display
-        while it is on none). */
+        while it is on none), and for the corner resizer for where the window is on it. */
     void refresh();
 
     /** refresh(), then the limits. */
@@ -46,7 +48,14 @@ public:
         editor's top-level window, in the editor's own pixels. */
     juce::Point<int> room() const;
 
+    /** room() right of and below the window's top-left corner (the whole room while the window
+        is on no display). */
+    juce::Point<int> roomFromWindowCorner() const;
+
 private:
+    /** room(), or with @p fromWindowCorner roomFromWindowCorner(). */
+    juce::Point<int> roomIn (bool fromWindowCorner) const;
+
     juce::Component& editor;
     const juce::Point<int> natural;
     const bool keepsAspectRatio;

@@ -1,13 +1,14 @@
 """The LV2 editor in a third-party host, jalv.gtk3, with a JACK server on its dummy driver, under a
 virtual display with a window manager (desktop_session.py). Keys typed on the display must reach
 the editor after any number of focus changes: the preset browser's search box, Escape, Delete on
-a selected band, the save card's name and tag fields.
+a selected band, the save card's name and tag fields. jalv's window then takes other shapes and
+the editor's window fills it.
 
 jalv prints every parameter change the plug-in sends its host (--dump); a change shows that the
 keys arrived: a preset found by its typed name loads its values, Delete switches the band off.
 The preset saved through the save card is a file in the test home.
 
-Usage: jalv_keyboard_test.py LV2_BUNDLE FACTORY_PRESET_DIR
+Usage: jalv_editor_test.py LV2_BUNDLE FACTORY_PRESET_DIR
 """
 
 import base64
@@ -67,7 +68,7 @@ class JalvEditor:
 
     def __init__(self, session, bundle):
         self.session = session
-        environment = session.env(LV2_PATH=os.path.dirname(bundle), ASAN_OPTIONS="detect_leaks=0")
+        environment = session.env(LV2_PATH=os.path.dirname(os.path.abspath(bundle)), ASAN_OPTIONS="detect_leaks=0")
         self.process = session.start(["stdbuf", "-oL", "jalv.gtk3", "--no-menu", "--dump", URI], env=environment,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.log = ParameterLog(self.process.stdout)
@@ -105,6 +106,12 @@ class JalvEditor:
 
     def keys(self, *names):
         self.session.xdotool("key", "--delay", 40, *names)
+
+    def close_browser(self):
+        """Escape in the browser's search box; the browser closes on the host's next pass of
+        the message loop, after the key (a click before that would land in the browser)."""
+        self.keys("Escape")
+        time.sleep(1.0)
 
     def type(self, text):
         self.session.xdotool("type", "--delay", 40, text)
@@ -146,6 +153,20 @@ def load_by_name(editor, name, values):
                            keep_trying=lambda: editor.keys("Return"))
 
 
+def check_window_shapes(session, editor):
+    """Sizes jalv's window to other aspect ratios, as a user dragging its corner does: the
+    editor's window must take the size given (its canvas scales to fit inside, centred)."""
+    for asked in [(1750, 575), (NATURAL[0], 600), (1500, NATURAL[1])]:
+        session.xdotool("windowsize", editor.window, *asked)
+
+        def sizes():
+            return tuple(session.x11.bounds(editor.window)[2:]), tuple(session.x11.bounds(editor.editor)[2:])
+        if not wait_for(lambda: sizes() == (asked, asked), 10):
+            host, plugin = sizes()
+            raise TestFailure(f"jalv's window asked for {asked[0]} x {asked[1]} is {host[0]} x {host[1]} with the editor's "
+                              f"at {plugin[0]} x {plugin[1]}")
+
+
 def run(bundle, factory_presets):
     with DesktopSession(screen=(1800, 1000), jack=True) as session:
         product = os.path.join(session.home, ".config", "Velatone", "vela-distortion")
@@ -159,13 +180,13 @@ def run(bundle, factory_presets):
         load_by_name(editor, "Kick Thump",
                      preset_values(factory_presets, "Kick Thump", ["band_low_active", "crossover_low"]))
         # Escape closes the browser; a click on the spectrum moves the focus there.
-        editor.keys("Escape")
+        editor.close_browser()
         editor.click(SPECTRUM_LOW)
 
         # After those focus changes, the search box of the reopened browser.
         load_by_name(editor, "Telephone Line",
                      preset_values(factory_presets, "Telephone Line", ["crossover_low", "crossover_high"]))
-        editor.keys("Escape")
+        editor.close_browser()
 
         # Delete with the low band selected switches it off (with the browser still open the
         # click and the key would land in the browser instead).
@@ -188,6 +209,8 @@ def run(bundle, factory_presets):
         with open(saved, "rb") as preset:
             if b"zzfocus" not in preset.read().lower():
                 raise TestFailure("the tag typed into the save card's tag field is not in the saved preset")
+
+        check_window_shapes(session, editor)
 
         status = session.stop(editor.process)
         if status not in (0, -15):
