@@ -8,15 +8,32 @@ after a failure or an interrupt. Waits are bounded.
 
 import contextlib
 import ctypes
+import inspect
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
 
 class TestFailure(Exception):
     """A check failed; the message says which and what was seen."""
+
+
+def main(usage, run):
+    """A test's command line: run() with its arguments, the outcome printed; the exit status."""
+    if len(sys.argv) != len(inspect.signature(run).parameters) + 1:
+        print(usage, file=sys.stderr)
+        return 2
+    started = time.monotonic()
+    try:
+        run(*sys.argv[1:])
+    except TestFailure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    print(f"passed in {time.monotonic() - started:.1f} s")
+    return 0
 
 
 def wait_for(condition, timeout, interval=0.05):

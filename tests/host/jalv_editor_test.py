@@ -23,7 +23,7 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import DesktopSession, TestFailure, wait_for  # noqa: E402
+from desktop_session import DesktopSession, TestFailure, main, wait_for  # noqa: E402
 
 URI = "https://velatone.example/plugins/vela-distortion"
 NATURAL = (1276, 394)
@@ -217,19 +217,5 @@ def run(bundle, factory_presets):
             raise TestFailure(f"jalv ended with status {status}")
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    started = time.monotonic()
-    try:
-        run(sys.argv[1], sys.argv[2])
-    except TestFailure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(__doc__, run))

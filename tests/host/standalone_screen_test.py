@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import DesktopSession, TestFailure, wait_for  # noqa: E402
+from desktop_session import DesktopSession, TestFailure, main, wait_for  # noqa: E402
 
 SCREEN = (1800, 1000)
 NATURAL_WIDTH = 1276
@@ -112,19 +112,5 @@ def run(path):
             raise TestFailure(f"the app ended with status {app.process.returncode}")
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    started = time.monotonic()
-    try:
-        run(sys.argv[1])
-    except TestFailure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(__doc__, run))
