@@ -9,7 +9,7 @@ packages=(
     libsqlite3-dev libmbedtls-dev picojson-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
-    xvfb xauth x11-utils xdotool fonts-dejavu-core
+    xvfb xauth x11-utils xdotool fonts-dejavu-core openbox jalv jackd2
     lilv-utils sox openssl python3
     python3-numpy python3-matplotlib libebur128-dev
 )

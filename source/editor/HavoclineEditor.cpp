@@ -1,6 +1,7 @@
 #include "editor/HavoclineEditor.h"
 
 #include "editor/EditorIcons.h"
+#include "editor/HostWindowFocus.h"
 #include "editor/PanelBindings.h"
 #include "editor/SettingsIO.h"
 #include "editor/ThemeStyling.h"
@@ -178,16 +179,30 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
     processor.theme = theme;
     applyTheme (theme);
 
+    const juce::Point<int> natural { naturalWidth, kLogicalHeight };
+    sizeLimits = std::make_unique<EditorSizeLimits> (*this, natural, false);
+    cornerLimits = std::make_unique<EditorSizeLimits> (*this, natural, true);
     setResizable (true, false);
-    setResizeLimits (naturalWidth / 2, kLogicalHeight / 2, naturalWidth * 3, kLogicalHeight * 3);
-    getConstrainer()->setFixedAspectRatio (static_cast<double> (naturalWidth) / kLogicalHeight);
+    setConstrainer (sizeLimits.get());
 
-    resizer = std::make_unique<juce::ResizableCornerComponent> (this, getConstrainer());
+    resizer = std::make_unique<juce::ResizableCornerComponent> (this, cornerLimits.get());
     addAndMakeVisible (*resizer);
     resizer->setAlwaysOnTop (true);
 
-    const auto width = storedEditorWidth (naturalWidth).value_or (naturalWidth);
-    setSize (width, juce::roundToInt (width * static_cast<double> (kLogicalHeight) / naturalWidth));
+    const auto opening = EditorSizeLimits::openingSize (natural, storedEditorWidth (naturalWidth).value_or (naturalWidth),
+                                                        sizeLimits->room());
+    // Ardour keeps its plug-in window at least as large as the editor is when the window opens.
+    // There the editor opens at its smallest size and takes its own once it is drawn, so that the
+    // window can be made that small again.
+    if (juce::PluginHostType().isArdour())
+    {
+        sizeOnceDrawn = opening;
+        setSize (sizeLimits->getMinimumWidth(), sizeLimits->getMinimumHeight());
+    }
+    else
+    {
+        setSize (opening.x, opening.y);
+    }
 
     // The notice waits while another overlay is open; the process's first update check starts
     // with its first editor.
@@ -212,7 +227,9 @@ HavoclineEditor::~HavoclineEditor()
     settingsPanel.reset();
     processor.stateBroadcaster.removeChangeListener (this);
     content.onResized = nullptr;
-    havocline::SettingsIO::writeKeys ({ { kSettingsKeyEditorWidth, getWidth() } });
+    // Closed before it was drawn, the editor keeps the width it was to take.
+    havocline::SettingsIO::writeKeys ({ { kSettingsKeyEditorWidth, sizeOnceDrawn.has_value() ? sizeOnceDrawn->x : canvasWidth() } });
+    setConstrainer (nullptr);
     setLookAndFeel (nullptr);
 }
 
@@ -428,19 +445,21 @@ void HavoclineEditor::applyTheme (const HavoclineTheme& newTheme)
 }
 
 //==============================================================================
-float HavoclineEditor::contentScale() const noexcept
+int HavoclineEditor::canvasWidth() const noexcept
 {
-    const auto scale = naturalWidth > 0 ? juce::jmin (static_cast<float> (getHeight()) / kLogicalHeight,
-                                                      static_cast<float> (getWidth()) / static_cast<float> (naturalWidth))
-                                        : 0.0f;
-    // Before the window has a size the canvas stays unscaled (a zero scale has no inverse).
-    return scale > 0.0f ? scale : 1.0f;
+    return juce::roundToInt (static_cast<float> (naturalWidth)
+                             * EditorSizeLimits::canvasScale ({ naturalWidth, kLogicalHeight }, { getWidth(), getHeight() }));
+}
+
+juce::AffineTransform HavoclineEditor::canvasTransform() const noexcept
+{
+    return EditorSizeLimits::canvasTransform ({ naturalWidth, kLogicalHeight }, { getWidth(), getHeight() });
 }
 
 void HavoclineEditor::resized()
 {
     content.setBounds (0, 0, naturalWidth, kLogicalHeight);
-    content.setTransform (juce::AffineTransform::scale (contentScale()));
+    content.setTransform (canvasTransform());
     layoutContent();
 
     if (presetBrowser != nullptr)
@@ -451,6 +470,21 @@ void HavoclineEditor::resized()
 
     if (resizer != nullptr)
         resizer->setBounds (getWidth() - 16, getHeight() - 16, 16, 16);
+}
+
+void HavoclineEditor::parentHierarchyChanged()
+{
+    if (auto* peer = getPeer())
+        havocline::keepFocusWhenEmbedded (*peer);
+
+    // Only in its window does the editor learn the frame around it and the display it is on.
+    sizeLimits->refresh();
+    cornerLimits->refresh();
+    if (getWidth() > sizeLimits->getMaximumWidth() || getHeight() > sizeLimits->getMaximumHeight())
+    {
+        const auto fitting = EditorSizeLimits::openingSize ({ naturalWidth, kLogicalHeight }, canvasWidth(), sizeLimits->room());
+        setSize (fitting.x, fitting.y);
+    }
 }
 
 void HavoclineEditor::layoutContent()
@@ -686,15 +720,25 @@ void HavoclineEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 //==============================================================================
 void HavoclineEditor::repaintHeaderArtwork()
 {
-    const auto scale = contentScale();
-    const auto area = kArtworkArea.toFloat() * scale;
+    const auto area = kArtworkArea.toFloat().transformedBy (canvasTransform());
     repaint (area.expanded (2.0f).getSmallestIntegerContainer());
 }
 
 void HavoclineEditor::paint (juce::Graphics& g)
 {
+    if (sizeOnceDrawn.has_value())
+    {
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<HavoclineEditor> (this), size = *sizeOnceDrawn]
+            {
+                if (safe != nullptr)
+                    safe->setSize (size.x, size.y);
+            });
+        sizeOnceDrawn.reset();
+    }
+
     g.fillAll (theme.background);
-    g.addTransform (juce::AffineTransform::scale (contentScale()));
+    g.addTransform (canvasTransform());
 
     paintHeader (g);
     paintHintLine (g);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorSizeLimits.h"
 #include "editor/FeedbackModeChips.h"
 #include "editor/GainKnob.h"
 #include "editor/HavoclineLookAndFeel.h"
@@ -20,11 +21,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** The plug-in window.
 
     Everything sits on a fixed logical canvas of getNaturalWidth() x 394 pixels (the content
-    panel) that is scaled uniformly to the window. The window shows one band at a time: the
+    panel) that is scaled uniformly to the largest size that fits the window and centred on the
+    background, whatever shape a host gives the window (EditorSizeLimits). The window shows one band at a time: the
     distortion block and the five module panels of the selected band, the spectrum with the
     crossovers, the transfer curve, the two scopes, the global knobs, and the header with logo
     and wordmark. Module panels are reordered by dragging their headers; each new order goes to
@@ -45,11 +48,11 @@ public:
     /** Logical height of the canvas. */
     static constexpr int kLogicalHeight = 394;
 
-    /** Builds the window for @p processor, which outlives it. Reads the theme and the window
-        width from the settings file. */
+    /** Builds the window for @p processor, which outlives it. Reads the theme and the canvas
+        width from the settings file; opens no larger than the display. */
     explicit HavoclineEditor (HavoclineProcessor& processor);
 
-    /** Saves the window width to the settings file. */
+    /** Saves the canvas width to the settings file. */
     ~HavoclineEditor() override;
 
     //==============================================================================
@@ -133,6 +136,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** In a window: keeps the keyboard focus when a host embeds it (HostWindowFocus.h), and
+        shrinks to the display when it opened larger. */
+    void parentHierarchyChanged() override;
+
     /** The slide animation of the module panels (16 ms while a panel moves). */
     void timerCallback() override;
 
@@ -167,7 +174,9 @@ private:
     void layoutContent();
     void layoutHeaderRow();
     void layoutModulePanels();
-    float contentScale() const noexcept;
+    juce::AffineTransform canvasTransform() const noexcept;
+    /** The width the scaled canvas takes in the window. */
+    int canvasWidth() const noexcept;
     void paintHeader (juce::Graphics&);
     void paintHintLine (juce::Graphics&);
     void paintDistortionBlock (juce::Graphics&);
@@ -190,7 +199,13 @@ private:
 
     ContentPanel content;
     int naturalWidth = 0;
+    /** The host's and the window manager's limits: any shape. */
+    std::unique_ptr<EditorSizeLimits> sizeLimits;
+    /** The corner resizer's limits: the canvas's aspect ratio. */
+    std::unique_ptr<EditorSizeLimits> cornerLimits;
     std::unique_ptr<juce::ResizableCornerComponent> resizer;
+    /** The size the editor takes once it is first drawn, where it opens smaller (Ardour). */
+    std::optional<juce::Point<int>> sizeOnceDrawn;
 
     std::array<int, 5> order { 0, 1, 2, 3, 4 };
     int dragSlot = -1;

@@ -161,12 +161,15 @@ TEST_F (HavoclineEditorTest, ResizingScalesTheCanvasAndKeepsItsProportions)
     EXPECT_FLOAT_EQ (content.getTransform().mat00, 1.0f);
     EXPECT_FLOAT_EQ (content.getTransform().mat11, 1.0f);
 
+    // Hosts may give any shape between half and three times the natural size (without a display
+    // to measure, three times is the largest).
     auto* constrainer = editor->getConstrainer();
     ASSERT_NE (constrainer, nullptr);
     EXPECT_EQ (constrainer->getMinimumWidth(), 638);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 197);
     EXPECT_EQ (constrainer->getMaximumWidth(), 3828);
     EXPECT_EQ (constrainer->getMaximumHeight(), 1182);
-    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1276.0 / 394.0);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 0.0);
 }
 
 TEST_F (HavoclineEditorTest, ClickingTheSpectrumSelectsTheBandEverywhere)
