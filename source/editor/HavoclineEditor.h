@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorTooltips.h"
 #include "editor/FeedbackModeChips.h"
 #include "editor/GainKnob.h"
 #include "editor/HavoclineLookAndFeel.h"
@@ -107,6 +108,9 @@ public:
 
     /** The canvas every control sits on. */
     juce::Component& getContent() noexcept { return content; }
+
+    /** The tooltips: every control's tip, shown inside the window. */
+    EditorTooltips& getTooltips() noexcept { return *tooltips; }
 
     /** The module panel of module @p module (0 bit crusher ... 4 pedal). */
     KnobGroup& getModuleGroup (int module) noexcept { return *modulePanels[static_cast<size_t> (module)]; }
@@ -228,6 +232,7 @@ private:
     std::unique_ptr<HavoclineSettingsPanel> settingsPanel;
     /** Waits while the browser or the settings panel is open; see getUpdatePrompt(). */
     vela::ui::update::UpdatePrompt updatePrompt;
+    std::unique_ptr<EditorTooltips> tooltips;
 
     juce::Rectangle<int> spectrumArea;
     juce::Rectangle<int> presetBarArea;

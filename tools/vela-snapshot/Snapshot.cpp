@@ -223,13 +223,13 @@ juce::String contrastReportText (const NamedTheme& theme)
 {
     juce::String text;
     text << "Contrast report for theme \"" << theme.name << "\" (minimum " << juce::String (vela::ui::kMinimumTextContrast, 1)
-         << ":1)\n\n";
+         << ":1 for text, " << juce::String (vela::ui::kMinimumShapeContrast, 1) << ":1 for tag chips)\n\n";
     text << "ratio   ink        background  result  use\n";
 
     for (const auto& entry : themeContrastReport (theme.theme))
     {
         text << juce::String (entry.ratio, 2).paddedLeft (' ', 6) << "  " << hex (entry.ink) << "   " << hex (entry.background)
-             << "    " << (entry.ratio >= vela::ui::kMinimumTextContrast ? "ok    " : "LOW   ") << "  " << entry.use << "\n";
+             << "    " << (entry.ratio >= entry.minimum ? "ok    " : "LOW   ") << "  " << entry.use << "\n";
     }
 
     return text;
