@@ -115,6 +115,8 @@ public:
     /** The module panel of module @p module (0 bit crusher ... 4 pedal). */
     KnobGroup& getModuleGroup (int module) noexcept { return *modulePanels[static_cast<size_t> (module)]; }
     KnobGroup& getDistortionGroup() noexcept { return *distortionGroup; }
+    /** The global knob @p index: 0 input gain, 1 output gain, 2 mix. */
+    GainKnob& getGainKnob (int index) noexcept { return *gainKnobs[static_cast<size_t> (index)]; }
     SpectrumAnalyzerComponent& getSpectrum() noexcept { return spectrum; }
     TransferFunctionCanvas& getTransferCanvas() noexcept { return transferCanvas; }
     OscilloscopeComponent& getInputScope() noexcept { return inputScope; }

@@ -65,7 +65,7 @@ std::vector<ContrastEntry> themeContrastReport (const HavoclineTheme& theme)
     const auto card = browser[1];
     const auto field = browser[9];
     const auto typed = vela::ui::fullTextInk (browser[6], field);
-    entries.push_back ({ "preset browser: preset names (browser palette 5)", browser[5], card });
+    entries.push_back ({ "preset browser: preset names", vela::ui::fullTextInk (browser[5], card), card });
     entries.push_back ({ "preset browser: chip text (browser palette 6)", browser[6], browser[9] });
     entries.push_back ({ "preset browser: typed text in its fields", typed, field });
     entries.push_back (

@@ -25,9 +25,10 @@ void ValueBubble::show()
     setLookAndFeel (&knob.getLookAndFeel());
     setAllowedPlacement (knob.getLookAndFeel().getSliderPopupPlacement (knob));
 
-    // The window scales the canvas the knob sits on; the bubble, drawn in the window, follows.
-    const auto scale = static_cast<float> (window->getLocalArea (&knob, knob.getLocalBounds()).getHeight())
-                       / static_cast<float> (knob.getHeight());
+    // The window scales the canvas the knob sits on; the bubble, drawn in the window, grows with
+    // it but never shrinks below its own size, so that the value stays readable.
+    const auto scale = juce::jmax (1.0f, static_cast<float> (window->getLocalArea (&knob, knob.getLocalBounds()).getHeight())
+                                             / static_cast<float> (knob.getHeight()));
     const auto base = knob.getLookAndFeel().getSliderPopupFont (knob);
     font = base.withHeight (base.getHeight() * scale);
     text = knob.getTextFromValue (knob.getValue());

@@ -5,8 +5,8 @@
 /** A knob's value bubble: the knob's value text in a box beside it, drawn by the knob's look and
     feel (drawBubble, getSliderPopupFont), as a child of the plug-in window (the knob's editor,
     else its top-level component) above every other child, so that it looks the same on every
-    desktop and in every host and never leaves the window. Its text is scaled as the window
-    scales the knob. The knob shows it while it is dragged or its wheel turns and asks it to
+    desktop and in every host and never leaves the window. Its text grows as the window scales
+    the knob up, and keeps its size where the window shrinks it. The knob shows it while it is dragged or its wheel turns and asks it to
     hide when that ends; it goes kLingerMs later. Owned by the knob, which outlives it; message
     thread. */
 class ValueBubble : public juce::BubbleComponent, private juce::Timer

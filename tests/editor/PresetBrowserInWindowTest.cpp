@@ -71,15 +71,19 @@ struct Ink
     juce::Colour text, background;
 };
 
-/** The typed text and the placeholder of @p field. The placeholder is measured as it is drawn,
-    over the field. */
+/** The typed, selected and placeholder text of @p field, as drawn over the field (the
+    placeholder and the selection translucent on it). Its outline shows against it. */
 void addField (std::vector<Ink>& inks, const juce::String& name, vela::ui::TextField& field)
 {
     const auto background = field.findColour (juce::TextEditor::backgroundColourId);
     const auto typed = field.findColour (juce::TextEditor::textColourId);
     const auto placeholder = background.overlaidWith (field.getPlaceholderColour());
     inks.push_back ({ name + " typed text", typed, background });
+    inks.push_back ({ name + " selected text", field.findColour (juce::TextEditor::highlightedTextColourId),
+                      background.overlaidWith (field.findColour (juce::TextEditor::highlightColourId)) });
     inks.push_back ({ name + " placeholder", placeholder, background });
+    EXPECT_GE (contrastRatio (field.findColour (juce::TextEditor::outlineColourId), background), vela::ui::kMinimumShapeContrast)
+        << name << ": the outline shows";
     EXPECT_GT (contrastRatio (typed, background), contrastRatio (placeholder, background))
         << name << ": the typed text is stronger than the placeholder";
 }

@@ -17,16 +17,6 @@ protected:
     void SetUp() override { havocline::SettingsIO::settingsFile().deleteFile(); }
 
     std::unique_ptr<HavoclineEditor> editor = std::make_unique<HavoclineEditor> (*processor);
-
-    /** The global knob captioned @p title ("IN", "OUT", "MIX"). */
-    GainKnob& knob (const juce::String& title)
-    {
-        for (auto* child : editor->getContent().getChildren())
-            if (auto* gain = dynamic_cast<GainKnob*> (child); gain != nullptr && gain->getTitle() == title)
-                return *gain;
-        ADD_FAILURE() << "no knob " << title;
-        throw std::runtime_error ("no knob");
-    }
 };
 
 /** Calls @p visit for every component below @p root that shows when @p root does. */
@@ -53,7 +43,8 @@ TEST_F (TooltipsAndBubbleTest, TheKnobBubbleIsDrawnInTheWindowWhileDraggingAndAf
     {
         SCOPED_TRACE (width);
         editor->setSize (width, width * HavoclineEditor::kLogicalHeight / editor->getNaturalWidth());
-        auto& input = knob ("IN");
+        auto& input = editor->getGainKnob (0);
+        EXPECT_EQ (input.getTitle(), "IN");
         auto& slider = input.getSlider();
         auto& bubble = input.getBubble();
         const auto knobArea = editor->getLocalArea (&slider, slider.getLocalBounds());

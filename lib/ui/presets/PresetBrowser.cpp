@@ -187,8 +187,8 @@ void PresetBrowser::RowComponent::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     const auto base = browser.col (selected ? selectedRowColourId : listBackgroundColourId);
-    const auto nameColour = selected ? readableInk (base)
-                                     : ensureContrast (browser.col (textColourId), base, kMinimumTextContrast);
+    // Names in full strength, like typed text: a dark theme's barely readable grey looked disabled.
+    const auto nameColour = selected ? readableInk (base) : fullTextInk (browser.col (textColourId), base);
     const auto secondary = selected ? readableInk (base).withAlpha (kSelectedSecondaryAlpha)
                                     : ensureContrast (browser.col (secondaryTextColourId), base, kMinimumTextContrast);
 
@@ -726,8 +726,9 @@ void PresetBrowser::styleInput (vela::ui::TextField& editor)
     editor.setColour (juce::TextEditor::backgroundColourId, background);
     editor.setColour (juce::TextEditor::textColourId, typed);
     editor.setColour (juce::TextEditor::highlightColourId, accent.withAlpha (kHighlightAlpha));
-    editor.setColour (juce::TextEditor::highlightedTextColourId, col (textColourId));
-    editor.setColour (juce::TextEditor::outlineColourId, col (lineColourId));
+    editor.setColour (juce::TextEditor::highlightedTextColourId,
+                      fullTextInk (col (textColourId), background.overlaidWith (accent.withAlpha (kHighlightAlpha))));
+    editor.setColour (juce::TextEditor::outlineColourId, fieldOutline());
     editor.setColour (juce::TextEditor::focusedOutlineColourId, accent);
     editor.setColour (juce::CaretComponent::caretColourId, accent);
     editor.setPlaceholder (editor.getPlaceholder(), placeholderInk (col (secondaryTextColourId), typed, background));
@@ -736,6 +737,11 @@ void PresetBrowser::styleInput (vela::ui::TextField& editor)
     editor.setIndents (isSearch ? 14 : 8, 0);
     editor.setJustification (juce::Justification::centredLeft);
     editor.setPopupMenuEnabled (false);
+}
+
+juce::Colour PresetBrowser::fieldOutline() const
+{
+    return ensureContrast (col (lineColourId), col (inputBackgroundColourId), kMinimumShapeContrast);
 }
 
 void PresetBrowser::repushWidgetColours()
@@ -834,7 +840,7 @@ juce::Point<int> PresetBrowser::neededSize (bool sideBySide) const
 
     if (sideBySide)
     {
-        const int buttonRows = static_cast<int> (sideButtonRows().rows.size());
+        const int buttonRows = static_cast<int> (sideButtonRows (true).rows.size());
         const int column = kSearchHeight + 10 + buttonRows * (30 + 6) + kStatusHeight + 6 + kMinimumChipArea;
         width = juce::jmax (width, kColumnWidth + 1 + kMinimumListWidth);
         height = juce::jmax (height, kTitleHeight + juce::jmax (minimumList, column));
@@ -855,12 +861,11 @@ int PresetBrowser::stackedButtonsWidth() const
            + widthOf (revealBtn.getButtonText()) + 4 + widthOf (kConfirmDeleteText) + 4 + widthOf (closeBtn.getButtonText());
 }
 
-PresetBrowser::SideButtonRows PresetBrowser::sideButtonRows() const
+PresetBrowser::SideButtonRows PresetBrowser::sideButtonRows (bool widestDelete) const
 {
     const juce::TextButton* buttons[] { &saveBtn, &editBtn, &revealBtn, &deleteBtn, &closeBtn };
-    // The rows are chosen for the widest DELETE text, so that arming it never adds a row.
-    const auto textOfButton = [this] (const juce::TextButton* button)
-    { return button == &deleteBtn ? juce::String (kConfirmDeleteText) : button->getButtonText(); };
+    const auto textOfButton = [this, widestDelete] (const juce::TextButton* button)
+    { return widestDelete && button == &deleteBtn ? juce::String (kConfirmDeleteText) : button->getButtonText(); };
 
     int total = 0;
     for (auto* button : buttons)
@@ -1008,7 +1013,7 @@ void PresetBrowser::layoutHorizontal (juce::Rectangle<int> card)
     int r = d - search;
     r -= juce::jmin (r, 10);
 
-    const auto [fontHeight, buttonRows] = sideButtonRows();
+    const auto [fontHeight, buttonRows] = sideButtonRows (false);
     const auto buttonFont = font (fontHeight, true);
 
     for (auto* button : { &saveBtn, &editBtn, &revealBtn, &deleteBtn, &closeBtn })

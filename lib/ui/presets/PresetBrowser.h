@@ -246,6 +246,9 @@ public:
     /** Field colours: typed text in full strength (fullTextInk), the placeholder dimmer but
         readable (placeholderInk). */
     void styleInput (vela::ui::TextField& editor);
+    /** The outline of an input field: the line colour, kept at 3:1 against the field so that a
+        field on a card of its own colour still shows where it is. */
+    juce::Colour fieldOutline() const;
     void repushWidgetColours();
 
     /** The chip look and feel that every chip of the browser uses. */
@@ -307,7 +310,8 @@ private:
         float fontHeight = 12.0f;
         std::vector<std::vector<juce::TextButton*>> rows;
     };
-    SideButtonRows sideButtonRows() const;
+    /** The rows for the buttons' texts, or with DELETE's widest text when @p widestDelete. */
+    SideButtonRows sideButtonRows (bool widestDelete) const;
     /** The smallest browser (not card) in which an arrangement shows everything whole. */
     juce::Point<int> neededSize (bool sideBySide) const;
     /** The stacked arrangement's button row width, with the widest DELETE text. */

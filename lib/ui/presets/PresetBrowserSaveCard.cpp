@@ -511,7 +511,7 @@ void PresetBrowser::pushSaveCardColours()
     const auto inputBackground = col (inputBackgroundColourId);
     const auto listBackground = col (listBackgroundColourId);
     c.background = inputBackground;
-    c.outline = col (lineColourId);
+    c.outline = fieldOutline();
     c.chipFill = col (activeChipColourId);
     c.chipText = readableInk (c.chipFill);
     c.chipOutline = c.chipText.withAlpha (static_cast<juce::uint8> (0x80));
