@@ -6,6 +6,7 @@
 #include "editor/KnobGroup.h"
 #include "editor/NeoIconButton.h"
 #include "ui/Contrast.h"
+#include "ui/presets/PresetBrowser.h"
 #include "ui/presets/TagChips.h"
 
 namespace
@@ -76,6 +77,8 @@ std::vector<ContrastEntry> themeContrastReport (const HavoclineTheme& theme)
     // The selected row is the accent; its tag chips, in the module colours, stand out from it.
     const auto selectedRow = browser[11];
     entries.push_back ({ "preset browser: selected row's text", vela::ui::readableInk (selectedRow), selectedRow });
+    entries.push_back ({ "preset browser: selected row's author",
+                         vela::ui::presets::PresetBrowser::selectedRowSecondaryInk (selectedRow), selectedRow });
     const auto palette = tagPalette (theme);
     for (size_t i = 0; i < palette.size(); ++i)
     {

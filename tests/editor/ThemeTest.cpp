@@ -92,7 +92,7 @@ TEST (Theme, EveryComputedTextColourIsReadableUnderEveryTheme)
     for (const auto& preset : themes)
     {
         const auto report = themeContrastReport (preset.theme);
-        EXPECT_EQ (report.size(), 31u);
+        EXPECT_EQ (report.size(), 32u);
         for (const auto& entry : report)
         {
             EXPECT_GE (entry.ratio, entry.minimum) << preset.name << ": " << entry.use;

@@ -183,13 +183,18 @@ void PresetBrowser::RowComponent::resized()
     layoutChips();
 }
 
+juce::Colour PresetBrowser::selectedRowSecondaryInk (juce::Colour row)
+{
+    return ensureContrast (row.overlaidWith (readableInk (row).withAlpha (kSelectedSecondaryAlpha)), row, kMinimumTextContrast);
+}
+
 void PresetBrowser::RowComponent::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     const auto base = browser.col (selected ? selectedRowColourId : listBackgroundColourId);
     // Names in full strength, like typed text: a dark theme's barely readable grey looked disabled.
     const auto nameColour = selected ? readableInk (base) : fullTextInk (browser.col (textColourId), base);
-    const auto secondary = selected ? readableInk (base).withAlpha (kSelectedSecondaryAlpha)
+    const auto secondary = selected ? selectedRowSecondaryInk (base)
                                     : ensureContrast (browser.col (secondaryTextColourId), base, kMinimumTextContrast);
 
     g.setColour (base);

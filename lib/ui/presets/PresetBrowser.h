@@ -61,6 +61,9 @@ public:
     static constexpr int kRowHeight = 48;
     /** Rows the list shows whole at every window size. */
     static constexpr int kMinimumVisibleRows = 5;
+    /** The ink of the second line (author, factory badge) of a selected row of colour @p row:
+        dimmer than its name, at 4.5:1. Pure. */
+    static juce::Colour selectedRowSecondaryInk (juce::Colour row);
     static constexpr std::int32_t kResultLimit = 500;
     static constexpr std::int64_t kSearchDelayMs = 120;
     static constexpr std::int64_t kStatusLifetimeMs = 4000;
