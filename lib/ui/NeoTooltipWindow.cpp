@@ -7,6 +7,8 @@ NeoTooltipWindow::NeoTooltipWindow (juce::Component& parent, int delayMs) : juce
 {
     // The block's shadow leaves its corners see-through.
     setOpaque (false);
+    // Like a tip on the desktop, it lets clicks through: a tip over a button must not swallow them.
+    setInterceptsMouseClicks (false, false);
     setLookAndFeel (&look);
     colourChanged();
 }

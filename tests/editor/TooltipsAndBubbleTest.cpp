@@ -14,7 +14,11 @@ namespace
 class TooltipsAndBubbleTest : public EditorTest
 {
 protected:
-    void SetUp() override { havocline::SettingsIO::settingsFile().deleteFile(); }
+    void SetUp() override
+    {
+        havocline::SettingsIO::settingsFile().deleteFile();
+        editor->setVisible (true);
+    }
 
     std::unique_ptr<HavoclineEditor> editor = std::make_unique<HavoclineEditor> (*processor);
 };
@@ -62,6 +66,9 @@ TEST_F (TooltipsAndBubbleTest, TheKnobBubbleIsDrawnInTheWindowWhileDraggingAndAf
         EXPECT_TRUE (editor->getLocalBounds().contains (boxOf (bubble)));
         EXPECT_GE (boxOf (bubble).getY(), knobArea.getBottom());
         EXPECT_FALSE (boxOf (bubble).intersects (barArea)) << "the preset bar stays in view";
+        auto* underBubble = editor->getComponentAt (bubble.getBounds().getCentre());
+        EXPECT_NE (underBubble, nullptr);
+        EXPECT_NE (underBubble, &bubble) << "clicks go through to what it covers";
 
         // Released, it stays a moment, then goes.
         slider.mouseUp (mouseAt (slider, centre.translated (0.0f, -30.0f), centre, {}));
@@ -150,6 +157,10 @@ TEST_F (TooltipsAndBubbleTest, EveryControlHasATipFromTheTableShownInTheWindowIn
     EXPECT_TRUE (tips.isVisible());
     EXPECT_FALSE (tips.isOnDesktop());
     EXPECT_TRUE (editor->getLocalBounds().contains (tips.getBounds()));
+    // As a desktop tip would, it lets clicks through to the control below it.
+    auto* underTip = editor->getComponentAt (tips.getBounds().getCentre());
+    EXPECT_NE (underTip, nullptr);
+    EXPECT_NE (underTip, &tips);
     EXPECT_EQ (gain.getTooltip(), "Wavefolder Gain: how hard the signal folds back on itself");
 }
 } // namespace
