@@ -76,4 +76,29 @@ juce::Colour ensureContrast (juce::Colour foreground, juce::Colour background, f
 
     return readableInk (background).withAlpha (alpha);
 }
+
+juce::Colour fullTextInk (juce::Colour text, juce::Colour background)
+{
+    return contrastRatio (text, background) >= kFullTextContrast ? text : readableInk (background);
+}
+
+juce::Colour placeholderInk (juce::Colour secondary, juce::Colour typed, juce::Colour background)
+{
+    const auto placeholder = ensureContrast (secondary, background, kMinimumTextContrast);
+    const auto typedContrast = contrastRatio (typed, background);
+
+    if (contrastRatio (placeholder, background) < typedContrast)
+        return placeholder;
+
+    // The faded ink is dimmer than the typed text whenever the typed text is above 4.5:1.
+    constexpr int steps = 20;
+    for (int j = steps - 1; j > 0; --j)
+    {
+        const auto faded = typed.interpolatedWith (background, static_cast<float> (j) / static_cast<float> (steps));
+        if (contrastRatio (faded, background) >= kMinimumTextContrast)
+            return faded;
+    }
+
+    return typed;
+}
 } // namespace vela::ui

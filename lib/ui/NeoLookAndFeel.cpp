@@ -3,12 +3,19 @@
 #include "ui/ButtonPopAnimation.h"
 #include "ui/Fonts.h"
 
+#include <cmath>
+
 namespace vela::ui
 {
 namespace
 {
 constexpr float kShadowOffset = 4.0f;
 constexpr juce::uint32 kTranslucentFaceFallback = 0xFF252525;
+constexpr float kTooltipFontHeight = 13.0f;
+constexpr float kTooltipMaxTextWidth = 300.0f;
+constexpr int kTooltipPadX = 9;
+constexpr int kTooltipPadY = 6;
+constexpr int kTooltipShadow = 4;
 
 float amountOr (const juce::Button& button, const juce::Identifier& id, bool fallback)
 {
@@ -56,7 +63,7 @@ juce::Font NeoLookAndFeel::neoFont (float height, bool bold) const
     if (fontProvider)
         return fontProvider (height, bold);
 
-    return fonts::body (height, true);
+    return fonts::body (height, bold);
 }
 
 void NeoLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool,
@@ -143,5 +150,53 @@ void NeoLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubbl
     g.fillPath (outline);
     g.setColour (bubble.findColour (juce::BubbleComponent::outlineColourId));
     g.strokePath (outline, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+juce::TextLayout NeoLookAndFeel::tooltipLayout (const juce::String& text) const
+{
+    const auto colour = findColour (juce::TooltipWindow::textColourId);
+    const auto nameEnd = text.indexOf (": ");
+
+    juce::AttributedString attributed;
+    attributed.setJustification (juce::Justification::topLeft);
+    if (nameEnd > 0)
+    {
+        attributed.append (text.substring (0, nameEnd + 1), neoFont (kTooltipFontHeight, true), colour);
+        attributed.append (text.substring (nameEnd + 1), neoFont (kTooltipFontHeight, false), colour);
+    }
+    else
+    {
+        attributed.append (text, neoFont (kTooltipFontHeight, false), colour);
+    }
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (attributed, kTooltipMaxTextWidth);
+    return layout;
+}
+
+juce::Rectangle<int> NeoLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> position,
+                                                       juce::Rectangle<int> parentArea)
+{
+    const auto layout = tooltipLayout (tipText);
+    const auto w = static_cast<int> (std::ceil (layout.getWidth())) + 2 * kTooltipPadX + kTooltipShadow;
+    const auto h = static_cast<int> (std::ceil (layout.getHeight())) + 2 * kTooltipPadY + kTooltipShadow;
+
+    return juce::Rectangle<int> (position.x > parentArea.getCentreX() ? position.x - (w + 12) : position.x + 24,
+                                 position.y > parentArea.getCentreY() ? position.y - (h + 6) : position.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void NeoLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const juce::Rectangle<int> face (0, 0, juce::jmax (0, width - kTooltipShadow), juce::jmax (0, height - kTooltipShadow));
+
+    g.setColour (juce::Colours::black);
+    g.fillRect (face.translated (kTooltipShadow, kTooltipShadow));
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRect (face);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRect (face, 2);
+
+    tooltipLayout (text).draw (g, face.reduced (kTooltipPadX, kTooltipPadY).toFloat());
 }
 } // namespace vela::ui

@@ -8,8 +8,10 @@ namespace vela::ui
 {
 /** The "neo" look shared by the maker's products: flat blocks with a hard black drop shadow
         that lift towards the pointer on hover and sink on press (animated by ButtonPopAnimation),
-        square-cornered bubbles and bold sans-serif button text. All colours come from the
-        components' colour ids. Message thread. */
+        square-cornered bubbles and tooltips, and bold sans-serif button text. All colours come
+        from the components' colour ids; the tooltip's from this look and feel's own
+        (juce::TooltipWindow's ids), which NeoTooltipWindow keeps in step with the window's.
+        Message thread. */
 class NeoLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -32,7 +34,7 @@ public:
     /** The animated press amount of @p button ("neoPopPress"), or 1 when it is held down. */
     static float pressAmount (const juce::Button& button);
 
-    /** The font provider's font when one is set, else the bold interface face (fonts::body) at @p height. */
+    /** The font provider's font when one is set, else the interface face (fonts::body) at @p height. */
     juce::Font neoFont (float height, bool bold) const;
 
     //==============================================================================
@@ -45,8 +47,18 @@ public:
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                      const juce::Rectangle<float>& body) override;
+    /** Room for the tip's text (at most 300 pixels wide) and a hard shadow, beside the pointer at
+        @p position, within @p parentArea. */
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> position,
+                                           juce::Rectangle<int> parentArea) override;
+    /** A block with a hard black shadow and a 2-pixel outline; a tip written "Name: what it does"
+        shows the name in bold. */
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
 private:
+    /** A tooltip's text laid out in the tooltip text colour, the name before ": " in bold. */
+    juce::TextLayout tooltipLayout (const juce::String& text) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NeoLookAndFeel)
 };
 } // namespace vela::ui

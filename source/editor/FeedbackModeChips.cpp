@@ -1,5 +1,6 @@
 #include "editor/FeedbackModeChips.h"
 
+#include "editor/ControlTips.h"
 #include "ui/Fonts.h"
 
 using namespace vela::engine;
@@ -11,7 +12,10 @@ constexpr int kHitRight = 3;
 constexpr float kDimmedAlpha = 0.55f;
 } // namespace
 
-FeedbackModeChips::FeedbackModeChips() = default;
+FeedbackModeChips::FeedbackModeChips()
+{
+    setTooltip (ControlTips::forKey (vela::engine::ParameterIDs::feedbackMode));
+}
 
 FeedbackModeChips::~FeedbackModeChips()
 {

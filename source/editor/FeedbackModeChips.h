@@ -10,8 +10,9 @@
 
 /** A row of four text chips choosing how the selected band's feedback time is given
     ("distortion_feedback_mode"): milliseconds, tempo sync, note or frequency. The current
-    mode's chip shows in brackets at full strength, the others dimmed. Message thread. */
-class FeedbackModeChips : public juce::Component
+    mode's chip shows in brackets at full strength, the others dimmed. Its tooltip comes from
+    ControlTips. Message thread. */
+class FeedbackModeChips : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     /** One chip's horizontal extent within the component, in pixels. */

@@ -1,11 +1,11 @@
 #include "editor/GainKnob.h"
 
+#include "editor/ControlTips.h"
 #include "ui/Fonts.h"
 
 namespace
 {
 constexpr int kCaptionHeight = 12;
-constexpr int kBubbleTimeoutMs = 2000;
 } // namespace
 
 void GainKnob::Look::drawBubble (juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>&,
@@ -18,9 +18,9 @@ void GainKnob::Look::drawBubble (juce::Graphics& g, juce::BubbleComponent&, cons
     g.drawRect (box, 2.0f);
 }
 
-void GainKnob::Look::setComponentEffectForBubbleComponent (juce::BubbleComponent& bubble)
+void GainKnob::Look::setComponentEffectForBubbleComponent (juce::BubbleComponent& valueBubble)
 {
-    bubble.setComponentEffect (nullptr);
+    valueBubble.setComponentEffect (nullptr);
 }
 
 void GainKnob::Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -32,8 +32,10 @@ void GainKnob::Look::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
     const auto outerRadius = static_cast<float> (juce::jmin (width, height)) * 0.5f - 1.5f;
     const auto discRadius = outerRadius - 4.0f;
 
-    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
-    const auto origin = bipolar ? (rotaryStartAngle + rotaryEndAngle) * 0.5f : rotaryStartAngle;
+    const auto angleAt = [&] (double proportion)
+    { return rotaryStartAngle + static_cast<float> (juce::jlimit (0.0, 1.0, proportion)) * (rotaryEndAngle - rotaryStartAngle); };
+    const auto angle = angleAt (sliderPos);
+    const auto origin = angleAt (arcOrigin ? knobSlider.valueToProportionOfLength (*arcOrigin) : 0.0);
 
     if (outerRadius > 0.0f)
     {
@@ -64,26 +66,35 @@ juce::Font GainKnob::Look::getSliderPopupFont (juce::Slider&)
     return vela::ui::fonts::body (11.0f, true);
 }
 
+int GainKnob::Look::getSliderPopupPlacement (juce::Slider&)
+{
+    return juce::BubbleComponent::below;
+}
+
 GainKnob::GainKnob (const juce::String& label, juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
                     juce::Colour accent, const Style& style)
     : title (label.toUpperCase())
 {
-    look->bipolar = style.bipolar;
+    look->arcOrigin = style.arcOrigin;
     look->outlineColour = accent;
 
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setTextValueSuffix (style.suffix);
     slider.setNumDecimalPlacesToDisplay (juce::jmax (0, style.decimals));
-    slider.setPopupDisplayEnabled (true, false, nullptr, kBubbleTimeoutMs);
     slider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     slider.setLookAndFeel (look.get());
     slider.setColour (juce::Slider::thumbColourId, accent);
     slider.setColour (juce::TooltipWindow::textColourId, captionColour);
-    slider.onDragStart = [this]
+    slider.setTooltip (ControlTips::forKey (paramId));
+    look->setComponentEffectForBubbleComponent (bubble);
+    // A turn of the wheel is a drag of its own, from start to end.
+    slider.onDragStart = [this] { bubble.show(); };
+    slider.onValueChange = [this]
     {
-        if (auto* bubble = dynamic_cast<juce::BubbleComponent*> (slider.getCurrentPopupDisplay()))
-            look->setComponentEffectForBubbleComponent (*bubble);
+        if (bubble.isVisible())
+            bubble.show();
     };
+    slider.onDragEnd = [this] { bubble.hideSoon(); };
     addAndMakeVisible (slider);
 
     if (auto* parameter = state.getParameter (paramId))

@@ -7,6 +7,7 @@
 #include "editor/ThemeStyling.h"
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
+#include "ui/ScaledCover.h"
 
 #include <numeric>
 
@@ -174,6 +175,8 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
     selectBand (static_cast<Band> (juce::jlimit (0, 2, processor.selectedBand.load())));
     processor.stateBroadcaster.addChangeListener (this);
 
+    tooltips = std::make_unique<EditorTooltips> (*this);
+
     const auto storedTheme = havocline::SettingsIO::readRoot();
     theme = HavoclineTheme::fromJSON (juce::JSON::toString (storedTheme));
     processor.theme = theme;
@@ -294,11 +297,12 @@ void HavoclineEditor::togglePresetPanel()
         processor.sharedPresets->library(), processor.presetHost,
         vela::ui::presets::PresetBrowserCopy { "PRESETS", "Vela Distortion" });
     applyThemeToPresetBrowser();
+    EditorTooltips::applyTo (*presetBrowser);
     presetBrowser->onClose = [this] { togglePresetPanel(); };
     presetBrowser->onPresetLoaded = [this] (const vela::db::PresetRow& row) { presetLoaded (row); };
 
     addAndMakeVisible (*presetBrowser);
-    presetBrowser->setBounds (getLocalBounds());
+    presetBrowser->fitInto (getLocalBounds());
     presetBrowser->toFront (false);
     if (resizer != nullptr)
         resizer->toFront (false);
@@ -331,6 +335,7 @@ void HavoclineEditor::toggleSettingsPanel()
             havocline::SettingsIO::writeKeys (object->getProperties());
     };
     settingsPanel->onClose = [this] { closeSettingsPanel(); };
+    EditorTooltips::applyTo (*settingsPanel);
     settingsPanel->onShowUpdate = [this] { showUpdateNotice(); };
 
     addAndMakeVisible (*settingsPanel);
@@ -348,8 +353,7 @@ void HavoclineEditor::layoutSettingsPanel()
     const auto scale = getHeight() > 0 ? juce::jmin (1.0f, static_cast<float> (getHeight())
                                                                / static_cast<float> (settingsPanel->getNeededHeight()))
                                        : 1.0f;
-    settingsPanel->setTransform (scale < 1.0f ? juce::AffineTransform::scale (scale) : juce::AffineTransform());
-    settingsPanel->setBounds (0, 0, juce::roundToInt (getWidth() / scale), juce::roundToInt (getHeight() / scale));
+    vela::ui::coverScaled (*settingsPanel, getLocalBounds(), scale);
 }
 
 void HavoclineEditor::closeSettingsPanel()
@@ -385,8 +389,7 @@ void HavoclineEditor::applyThemeToPresetBrowser()
     const auto palette = HavoclineLookAndFeel::presetBrowserPalette (theme);
     for (int j = 0; j < HavoclineLookAndFeel::kBrowserPaletteSize; ++j)
         presetBrowser->setColour (vela::ui::presets::PresetBrowser::backdropColourId + j, palette[static_cast<size_t> (j)]);
-    presetBrowser->chipPalette = { theme.accentDist, theme.accentBits, theme.accentSRR,
-                                   theme.accentWave, theme.accentClip, theme.accentPedal };
+    presetBrowser->chipPalette = tagPalette (theme);
     presetBrowser->repushWidgetColours();
 }
 
@@ -431,6 +434,7 @@ void HavoclineEditor::applyTheme (const HavoclineTheme& newTheme)
 
     lookAndFeel.setBasePalette (theme);
     updatePrompt.getOverlay().repushWidgetColours();
+    tooltips->applyTheme (theme);
 
     const auto inks = ThemeInks::of (theme);
     using PresetBar = vela::ui::presets::PresetBar;
@@ -463,7 +467,7 @@ void HavoclineEditor::resized()
     layoutContent();
 
     if (presetBrowser != nullptr)
-        presetBrowser->setBounds (getLocalBounds());
+        presetBrowser->fitInto (getLocalBounds());
     updatePrompt.setBounds (getLocalBounds());
     if (settingsPanel != nullptr)
         layoutSettingsPanel();

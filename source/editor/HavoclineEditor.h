@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorSizeLimits.h"
+#include "editor/EditorTooltips.h"
 #include "editor/FeedbackModeChips.h"
 #include "editor/GainKnob.h"
 #include "editor/HavoclineLookAndFeel.h"
@@ -111,9 +112,14 @@ public:
     /** The canvas every control sits on. */
     juce::Component& getContent() noexcept { return content; }
 
+    /** The tooltips: every control's tip, shown inside the window. */
+    EditorTooltips& getTooltips() noexcept { return *tooltips; }
+
     /** The module panel of module @p module (0 bit crusher ... 4 pedal). */
     KnobGroup& getModuleGroup (int module) noexcept { return *modulePanels[static_cast<size_t> (module)]; }
     KnobGroup& getDistortionGroup() noexcept { return *distortionGroup; }
+    /** The global knob @p index: 0 input gain, 1 output gain, 2 mix. */
+    GainKnob& getGainKnob (int index) noexcept { return *gainKnobs[static_cast<size_t> (index)]; }
     SpectrumAnalyzerComponent& getSpectrum() noexcept { return spectrum; }
     TransferFunctionCanvas& getTransferCanvas() noexcept { return transferCanvas; }
     OscilloscopeComponent& getInputScope() noexcept { return inputScope; }
@@ -243,6 +249,7 @@ private:
     std::unique_ptr<HavoclineSettingsPanel> settingsPanel;
     /** Waits while the browser or the settings panel is open; see getUpdatePrompt(). */
     vela::ui::update::UpdatePrompt updatePrompt;
+    std::unique_ptr<EditorTooltips> tooltips;
 
     juce::Rectangle<int> spectrumArea;
     juce::Rectangle<int> presetBarArea;

@@ -1,5 +1,6 @@
 #include "editor/KnobGroup.h"
 
+#include "editor/ControlTips.h"
 #include "ui/Fonts.h"
 
 #include <cmath>
@@ -22,11 +23,13 @@ KnobGroup::KnobGroup (const juce::String& groupTitle, std::vector<KnobBinding> k
       bindings (std::move (knobBindings)),
       powerParamId (powerId),
       accent (accentColour),
-      title (groupTitle.toUpperCase())
+      title (groupTitle.toUpperCase()),
+      headerTip (ControlTips::forKey (ControlTips::Keys::panelPrefix + groupTitle.toLowerCase()))
 {
     for (const auto& binding : bindings)
     {
         knobs.push_back (std::make_unique<LabelledKnob> (binding.label, state, bandedID (binding.paramId, band), accent));
+        knobs.back()->setTooltip (ControlTips::forKey (binding.paramId));
         addAndMakeVisible (*knobs.back());
     }
 
@@ -34,7 +37,7 @@ KnobGroup::KnobGroup (const juce::String& groupTitle, std::vector<KnobBinding> k
     {
         powerButton = std::make_unique<PowerToggleButton>();
         powerButton->setClickingTogglesState (true);
-        powerButton->setTooltip ("Enable / bypass this module");
+        powerButton->setTooltip (ControlTips::forKey (powerParamId));
         powerButton->textColour = juce::Colours::white;
         powerButton->onClick = [this] { powerClicked(); };
         addAndMakeVisible (*powerButton);
@@ -97,6 +100,7 @@ void KnobGroup::setKnobParameter (int index, const juce::String& baseId)
 
     bindings[static_cast<size_t> (index)].paramId = baseId;
     knobs[static_cast<size_t> (index)]->bind (bandedID (baseId, band));
+    knobs[static_cast<size_t> (index)]->setTooltip (ControlTips::forKey (baseId));
 }
 
 void KnobGroup::setAccentColour (juce::Colour newAccent)
@@ -127,6 +131,11 @@ void KnobGroup::setAccentColour (juce::Colour newAccent)
     }
 
     repaint();
+}
+
+juce::String KnobGroup::getTooltip()
+{
+    return ! headerless && getMouseXYRelative().y < kDragCursorLimit ? headerTip : juce::String();
 }
 
 void KnobGroup::mouseMove (const juce::MouseEvent& e)

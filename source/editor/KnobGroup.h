@@ -11,9 +11,9 @@
 /** One module panel: a coloured header strip with the title and an optional power toggle, and
     a row of faders for the selected band's parameters. setBand rebinds every fader and the
     power toggle to another band. A bypassed module shows its faders at 40 % opacity and dims
-    its header and title. The header's mouse events go to the owner (module drag).
-    Message thread. */
-class KnobGroup : public juce::Component
+    its header and title. The header's mouse events go to the owner (module drag). Faders, power
+    toggle and header take their tooltips from ControlTips. Message thread. */
+class KnobGroup : public juce::Component, public juce::TooltipClient
 {
 public:
     /** One fader: its caption (shown upper-cased) and its base parameter identifier. */
@@ -71,6 +71,9 @@ public:
     /** The power toggle, or null for a group without one. */
     PowerToggleButton* getPowerButton() noexcept { return powerButton.get(); }
 
+    /** The header's tooltip while the pointer is over the header strip, else none. */
+    juce::String getTooltip() override;
+
     //==============================================================================
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -90,6 +93,7 @@ private:
     vela::engine::Band band = vela::engine::Band::Mid;
     juce::Colour accent;
     juce::String title;
+    juce::String headerTip;
     std::vector<std::unique_ptr<LabelledKnob>> knobs;
     bool enabled = true;
     std::unique_ptr<PowerToggleButton> powerButton;

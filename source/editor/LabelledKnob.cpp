@@ -61,6 +61,13 @@ void LabelledKnob::bind (const juce::String& paramId)
     updateValueLabel();
 }
 
+void LabelledKnob::setTooltip (const juce::String& text)
+{
+    slider.setTooltip (text);
+    nameLabel.setTooltip (text);
+    valueLabel.setTooltip (text);
+}
+
 void LabelledKnob::updateValueLabel()
 {
     const auto value = slider.getValue();

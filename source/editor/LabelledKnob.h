@@ -23,6 +23,9 @@ public:
     /** Writes the current value into the value label, without notification. */
     void updateValueLabel();
 
+    /** Gives the fader, its caption and its value label the tooltip @p text. */
+    void setTooltip (const juce::String& text);
+
     /** Background of the value label while it is edited (0xFF141414 until themed). */
     juce::Colour ink { 0xFF141414 };
 

@@ -9,7 +9,7 @@
 /** A free-running waveform of the newest 512 samples of one analysis queue, oldest at the left.
     There is no trigger: each tick consumes everything queued since the last one. Message thread;
     the audio thread is the queue's only writer and this component its only reader. */
-class OscilloscopeComponent : public juce::Component, public juce::Timer
+class OscilloscopeComponent : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
     /** Number of samples shown across the width. */

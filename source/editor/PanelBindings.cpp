@@ -56,9 +56,9 @@ const std::array<PanelBinding, 6>& editorPanels()
 const std::array<GlobalKnobBinding, 3>& globalKnobs()
 {
     static const std::array<GlobalKnobBinding, 3> knobs { {
-        { "In", ParameterIDs::inputGain, { " dB", 1, 0.0, true } },
-        { "Out", ParameterIDs::outputGain, { " dB", 1, 0.0, true } },
-        { "Mix", ParameterIDs::globalMix, { " %", 0, 1.0, false } },
+        { "In", ParameterIDs::inputGain, { " dB", 1, 0.0, 0.0 } },
+        { "Out", ParameterIDs::outputGain, { " dB", 1, 0.0, 0.0 } },
+        { "Mix", ParameterIDs::globalMix, { " %", 0, 1.0, std::nullopt } },
     } };
     return knobs;
 }

@@ -19,7 +19,7 @@
     parameters inside a change gesture, so hosts record it as automation and as an undo step.
     Message thread; the audio thread is the queue's only writer and this component its only reader.
 */
-class SpectrumAnalyzerComponent : public juce::Component, public juce::Timer
+class SpectrumAnalyzerComponent : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
     /** Reads @p queue, which must outlive the component. Starts the 33 ms timer. */

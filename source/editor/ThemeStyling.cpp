@@ -6,6 +6,8 @@
 #include "editor/KnobGroup.h"
 #include "editor/NeoIconButton.h"
 #include "ui/Contrast.h"
+#include "ui/presets/PresetBrowser.h"
+#include "ui/presets/TagChips.h"
 
 namespace
 {
@@ -36,6 +38,11 @@ ThemeInks ThemeInks::of (const HavoclineTheme& theme)
     return inks;
 }
 
+std::vector<juce::Colour> tagPalette (const HavoclineTheme& theme)
+{
+    return { theme.accentDist, theme.accentBits, theme.accentSRR, theme.accentWave, theme.accentClip, theme.accentPedal };
+}
+
 std::vector<ContrastEntry> themeContrastReport (const HavoclineTheme& theme)
 {
     const auto inks = ThemeInks::of (theme);
@@ -44,7 +51,7 @@ std::vector<ContrastEntry> themeContrastReport (const HavoclineTheme& theme)
     std::vector<ContrastEntry> entries {
         { "settings icon, knob captions, value bubbles, editing hint (accent)", inks.accentText, surface },
         { "settings icon while hovered (on the accent)", inks.onAccentText, theme.accent },
-        { "body text (base palette 6 and 7)", inks.primaryText, surface },
+        { "body text, tooltips (base palette 6 and 7)", inks.primaryText, surface },
         { "secondary text, hint line (base palette 8)", inks.secondaryText, surface },
         { "error text (base palette 10)", inks.errorText, surface },
     };
@@ -57,10 +64,29 @@ std::vector<ContrastEntry> themeContrastReport (const HavoclineTheme& theme)
     // The preset browser's texts on its card and input fields.
     const auto browser = HavoclineLookAndFeel::presetBrowserPalette (theme);
     const auto card = browser[1];
-    entries.push_back ({ "preset browser: preset names (browser palette 5)", browser[5], card });
-    entries.push_back ({ "preset browser: input and chip text (browser palette 6)", browser[6], browser[9] });
+    const auto field = browser[9];
+    const auto typed = vela::ui::fullTextInk (browser[6], field);
+    entries.push_back ({ "preset browser: preset names", vela::ui::fullTextInk (browser[5], card), card });
+    entries.push_back ({ "preset browser: chip text (browser palette 6)", browser[6], browser[9] });
+    entries.push_back ({ "preset browser: typed text in its fields", typed, field });
+    entries.push_back (
+        { "preset browser: placeholders in its fields", vela::ui::placeholderInk (browser[7], typed, field), field });
     entries.push_back ({ "preset browser: authors, status line (browser palette 7)", browser[7], card });
     entries.push_back ({ "preset browser: error status (browser palette 10)", browser[10], card });
+
+    // The selected row is the accent; its tag chips, in the module colours, stand out from it.
+    const auto selectedRow = browser[11];
+    entries.push_back ({ "preset browser: selected row's text", vela::ui::readableInk (selectedRow), selectedRow });
+    entries.push_back ({ "preset browser: selected row's author",
+                         vela::ui::presets::PresetBrowser::selectedRowSecondaryInk (selectedRow), selectedRow });
+    const auto palette = tagPalette (theme);
+    for (size_t i = 0; i < palette.size(); ++i)
+    {
+        const auto fill = vela::ui::presets::rowChipFill (palette[i], selectedRow);
+        const auto tag = "preset browser: tag colour " + juce::String (i + 1);
+        entries.push_back ({ tag + ", chip on the selected row", fill, selectedRow, 0.0f, vela::ui::kMinimumShapeContrast });
+        entries.push_back ({ tag + ", text of that chip", vela::ui::readableInk (fill), fill });
+    }
 
     for (auto& entry : entries)
         entry.ratio = vela::ui::contrastRatio (entry.ink, entry.background);

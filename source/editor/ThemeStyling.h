@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/HavoclineTheme.h"
+#include "ui/Contrast.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -35,17 +36,23 @@ struct ThemeInks
     static ThemeInks of (const HavoclineTheme& theme);
 };
 
-/** One text colour computed with ensureContrast, for the contrast report. */
+/** The preset browser's tag colours under @p theme: the six module accents, distortion first. */
+std::vector<juce::Colour> tagPalette (const HavoclineTheme& theme);
+
+/** One colour computed for legibility, for the contrast report: a text colour, or a shape that
+    has to stand out from what it sits on (minimum 3:1). */
 struct ContrastEntry
 {
     juce::String use;
     juce::Colour ink;
     juce::Colour background;
     float ratio = 0.0f;
+    /** The ratio the colour has to reach. */
+    float minimum = vela::ui::kMinimumTextContrast;
 };
 
-/** Every text colour the editor computes with ensureContrast under @p theme, with its
-    background and the contrast ratio it reaches. */
+/** Every colour the editor computes for legibility under @p theme (texts and the preset browser's
+    tag chips on the selected row), with its background and the contrast ratio it reaches. */
 std::vector<ContrastEntry> themeContrastReport (const HavoclineTheme& theme);
 
 /** Themes a module panel: @p accent for its header and faders, the surface as panel colour,

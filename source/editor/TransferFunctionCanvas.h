@@ -19,6 +19,7 @@
     an asynchronous update.
 */
 class TransferFunctionCanvas : public juce::Component,
+                               public juce::SettableTooltipClient,
                                public juce::AudioProcessorValueTreeState::Listener,
                                public juce::Timer,
                                public juce::AsyncUpdater

@@ -3,6 +3,9 @@
 #include "editor/FeedbackModeChips.h"
 #include "editor/GainKnob.h"
 #include "editor/KnobGroup.h"
+#include "editor/PanelBindings.h"
+
+#include <cmath>
 
 using namespace vela::engine;
 
@@ -203,17 +206,84 @@ TEST_F (Controls, ChipsFollowTheModeParameter)
 
 TEST_F (Controls, GainKnobShowsItsParameterWithTheStyle)
 {
-    GainKnob mix ("Mix", state, "global_mix", juce::Colours::red, { " %", 0, 1.0, false });
-    GainKnob input ("In", state, "input_gain", juce::Colours::red, { " dB", 1, 0.0, true });
+    GainKnob mix ("Mix", state, "global_mix", juce::Colours::red, globalKnobs()[2].style);
+    GainKnob input ("In", state, "input_gain", juce::Colours::red, globalKnobs()[0].style);
 
     EXPECT_EQ (mix.getTitle(), "MIX");
     EXPECT_EQ (mix.getSlider().getTextFromValue (0.755), "76 %");
     EXPECT_EQ (input.getSlider().getTextFromValue (-12.5), "-12.5 dB");
     EXPECT_DOUBLE_EQ (mix.getSlider().getDoubleClickReturnValue(), 1.0);
-    EXPECT_TRUE (input.getLook().bipolar);
-    EXPECT_FALSE (mix.getLook().bipolar);
+    EXPECT_EQ (input.getLook().arcOrigin, 0.0);
+    EXPECT_FALSE (mix.getLook().arcOrigin.has_value());
 
     input.getSlider().setValue (6.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (valueOf ("input_gain"), 6.0f);
+}
+
+TEST_F (Controls, TheGainArcsStartAtZeroDecibelsAndTheMixArcAtTheStart)
+{
+    const juce::Colour accent { 0xFFFF0000 };
+    struct Case
+    {
+        int knob; // the global knob: 0 input, 1 output, 2 mix
+        double value;
+        double arcFrom, arcTo; // the arc's ends as values of the parameter; equal for none
+    };
+    const Case cases[] {
+        { 0, 0.0, 0.0, 0.0 },   { 0, 12.0, 0.0, 12.0 }, { 0, -30.0, -30.0, 0.0 },
+        { 1, -6.0, -6.0, 0.0 }, { 1, 0.0, 0.0, 0.0 },   { 2, 0.5, 0.0, 0.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto& binding = globalKnobs()[static_cast<size_t> (c.knob)];
+        SCOPED_TRACE (juce::String (binding.caption) + " at " + juce::String (c.value));
+        GainKnob knob (binding.caption, state, binding.paramId, accent, binding.style);
+        knob.setSize (64, 76);
+        auto& slider = knob.getSlider();
+        slider.setValue (c.value, juce::sendNotificationSync);
+
+        juce::Image image (juce::Image::ARGB, 64, 64, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            slider.paintEntireComponent (g, false);
+        }
+
+        // The arc is the accent in the outer ring, outside the disc's outline; its pixels are
+        // measured as a share of the knob's travel, clockwise from its start.
+        const auto rotary = slider.getRotaryParameters();
+        const auto travel = rotary.endAngleRadians - rotary.startAngleRadians;
+        const auto shareAt = [&] (int x, int y)
+        {
+            const auto angle = std::atan2 (x + 0.5f - 32.0f, 32.0f - (y + 0.5f));
+            return std::fmod (angle - rotary.startAngleRadians + 4.0f * juce::MathConstants<float>::pi,
+                              juce::MathConstants<float>::twoPi)
+                   / travel;
+        };
+        const auto outer = 32.0f - 1.5f;
+        float lowest = 2.0f, highest = -1.0f;
+        int arcPixels = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const auto radius = std::hypot (x + 0.5f - 32.0f, y + 0.5f - 32.0f);
+                const auto pixel = image.getPixelAt (x, y);
+                if (radius < outer - 1.0f || radius > outer + 1.5f || pixel.getAlpha() < 128 || pixel.getGreen() > 100)
+                    continue;
+                ++arcPixels;
+                lowest = juce::jmin (lowest, shareAt (x, y));
+                highest = juce::jmax (highest, shareAt (x, y));
+            }
+
+        const auto from = static_cast<float> (slider.valueToProportionOfLength (c.arcFrom));
+        const auto to = static_cast<float> (slider.valueToProportionOfLength (c.arcTo));
+        if (from == to)
+        {
+            EXPECT_EQ (arcPixels, 0) << "no arc at the origin";
+            continue;
+        }
+        EXPECT_NEAR (lowest, from, 0.03f);
+        EXPECT_NEAR (highest, to, 0.03f);
+    }
 }
 } // namespace

@@ -92,10 +92,10 @@ TEST (Theme, EveryComputedTextColourIsReadableUnderEveryTheme)
     for (const auto& preset : themes)
     {
         const auto report = themeContrastReport (preset.theme);
-        EXPECT_EQ (report.size(), 16u);
+        EXPECT_EQ (report.size(), 32u);
         for (const auto& entry : report)
         {
-            EXPECT_GE (entry.ratio, vela::ui::kMinimumTextContrast) << preset.name << ": " << entry.use;
+            EXPECT_GE (entry.ratio, entry.minimum) << preset.name << ": " << entry.use;
             EXPECT_FLOAT_EQ (entry.ratio, vela::ui::contrastRatio (entry.ink, entry.background));
         }
     }

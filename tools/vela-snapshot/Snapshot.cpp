@@ -223,13 +223,13 @@ juce::String contrastReportText (const NamedTheme& theme)
 {
     juce::String text;
     text << "Contrast report for theme \"" << theme.name << "\" (minimum " << juce::String (vela::ui::kMinimumTextContrast, 1)
-         << ":1)\n\n";
+         << ":1 for text, " << juce::String (vela::ui::kMinimumShapeContrast, 1) << ":1 for tag chips)\n\n";
     text << "ratio   ink        background  result  use\n";
 
     for (const auto& entry : themeContrastReport (theme.theme))
     {
         text << juce::String (entry.ratio, 2).paddedLeft (' ', 6) << "  " << hex (entry.ink) << "   " << hex (entry.background)
-             << "    " << (entry.ratio >= vela::ui::kMinimumTextContrast ? "ok    " : "LOW   ") << "  " << entry.use << "\n";
+             << "    " << (entry.ratio >= entry.minimum ? "ok    " : "LOW   ") << "  " << entry.use << "\n";
     }
 
     return text;
@@ -337,8 +337,11 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
     if (result.failed())
         return result;
 
+    // The browser and the save card at the natural size, stacked, and at the window's smallest and
+    // largest size.
     for (const auto& shot :
-         { EditorShot { "presets-browser.png", kNatural }, EditorShot { "presets-browser-stacked.png", 1736 } })
+         { EditorShot { "presets-browser.png", kNatural }, EditorShot { "presets-browser-stacked.png", 1736 },
+           EditorShot { "presets-browser-min.png", kNatural / 2 }, EditorShot { "presets-browser-max.png", kNatural * 3 } })
     {
         result = presetScene (shot.fileName, shot.width,
                               [] (HavoclineEditor& editor, const Rows&)
@@ -353,15 +356,19 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
             return result;
     }
 
-    result = presetScene ("presets-save.png", kNatural,
-                          [] (HavoclineEditor& editor, const Rows& rows)
-                          {
-                              auto& browser = openBrowser (editor);
-                              browser.currentRow = rows.at (4);
-                              browser.beginSave();
-                          });
-    if (result.failed())
-        return result;
+    for (const auto& shot : { EditorShot { "presets-save.png", kNatural }, EditorShot { "presets-save-min.png", kNatural / 2 },
+                              EditorShot { "presets-save-max.png", kNatural * 3 } })
+    {
+        result = presetScene (shot.fileName, shot.width,
+                              [] (HavoclineEditor& editor, const Rows& rows)
+                              {
+                                  auto& browser = openBrowser (editor);
+                                  browser.currentRow = rows.at (4);
+                                  browser.beginSave();
+                              });
+        if (result.failed())
+            return result;
+    }
 
     result = presetScene ("presets-edit.png", kNatural,
                           [] (HavoclineEditor& editor, const Rows&)
@@ -397,6 +404,35 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
                           });
     if (result.failed())
         return result;
+
+    // The input knob's value bubble after a turn of its wheel, and the tooltip of the wavefolder's
+    // gain, at the natural and the smallest size.
+    for (const auto& shot :
+         { EditorShot { "editor-bubble.png", kNatural }, EditorShot { "editor-bubble-min.png", kNatural / 2 } })
+    {
+        result = shoot (shot.fileName, shot.width,
+                        [] (HavoclineProcessor& processor, HavoclineEditor& editor)
+                        {
+                            setParameter (processor, ParameterIDs::inputGain, -6.5f);
+                            editor.getGainKnob (0).getBubble().show();
+                        });
+        if (result.failed())
+            return result;
+    }
+
+    for (const auto& shot :
+         { EditorShot { "editor-tooltip.png", kNatural }, EditorShot { "editor-tooltip-min.png", kNatural / 2 } })
+    {
+        result = shoot (shot.fileName, shot.width,
+                        [] (HavoclineProcessor&, HavoclineEditor& editor)
+                        {
+                            auto& gain = editor.getModuleGroup (2).getKnob (0).getSlider();
+                            const auto pointer = gain.localPointToGlobal (gain.getLocalBounds().getCentre());
+                            editor.getTooltips().getWindow().displayTip (pointer, gain.getTooltip());
+                        });
+        if (result.failed())
+            return result;
+    }
 
     result = shoot ("editor-drag.png", kNatural,
                     [] (HavoclineProcessor&, HavoclineEditor& editor)

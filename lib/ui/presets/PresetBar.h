@@ -25,7 +25,7 @@ struct PresetBarCopy
     through the library in the store's order, without wrapping, and load the neighbour at once
     through the host. It owns no timer: its owner calls refreshIfNeeded from its periodic tick.
     The library and the host must outlive it. Message thread only. */
-class PresetBar : public juce::Component
+class PresetBar : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     enum ColourIds

@@ -2,6 +2,7 @@
 
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
+#include "ui/ScaledCover.h"
 #include "ui/Text.h"
 #include "ui/presets/BasePalette.h"
 #include "ui/presets/JuceFileSystem.h"
@@ -24,6 +25,18 @@ constexpr int kStatusHeight = 18;
 constexpr int kButtonRowHeight = 38;
 constexpr int kInnerMargin = 18;
 constexpr int kPageStep = 10;
+constexpr int kListOutline = 1;
+constexpr int kCardMargin = 8;
+constexpr int kColumnWidth = 420;
+constexpr int kColumnButtonRowWidth = 384;
+/** The side-by-side arrangement needs a browser lower than this and wider than kSideBySideWidth. */
+constexpr int kSideBySideHeight = 536;
+constexpr int kSideBySideWidth = 915;
+/** The chip area shows at least one line of chips. */
+constexpr int kMinimumChipArea = 2 * 8 + kChipHeight;
+constexpr int kMinimumListWidth = 320;
+/** The widest text of the DELETE button. */
+constexpr const char* kConfirmDeleteText = "CONFIRM DELETE";
 
 int baseEntryOf (int id)
 {
@@ -76,7 +89,7 @@ PresetBrowser::SearchBox::SearchBox (PresetBrowser& owner) : browser (owner)
     setMultiLine (false);
     setReturnKeyStartsNewLine (false);
     setPopupMenuEnabled (false);
-    setTextToShowWhenEmpty ("Search presets by name, author or tag", juce::Colours::grey);
+    setPlaceholder ("Search presets by name, author or tag", juce::Colours::grey);
 }
 
 bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
@@ -146,10 +159,11 @@ void PresetBrowser::RowComponent::update (int index, const vela::db::PresetRow& 
     }
 
     const auto colours = browser.chipColours();
+    const auto selectedRow = selected ? std::optional<juce::Colour> (browser.col (selectedRowColourId)) : std::nullopt;
 
     for (std::size_t i = 0; i < chips.size(); ++i)
         colourRowChip (*chips[i], tagColour (chipTags[i], browser.chipPalette), isTagActive (browser.tagFilter, chipTags[i]),
-                       colours);
+                       colours, selectedRow);
 
     layoutChips();
     repaint();
@@ -169,13 +183,18 @@ void PresetBrowser::RowComponent::resized()
     layoutChips();
 }
 
+juce::Colour PresetBrowser::selectedRowSecondaryInk (juce::Colour row)
+{
+    return ensureContrast (row.overlaidWith (readableInk (row).withAlpha (kSelectedSecondaryAlpha)), row, kMinimumTextContrast);
+}
+
 void PresetBrowser::RowComponent::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     const auto base = browser.col (selected ? selectedRowColourId : listBackgroundColourId);
-    const auto nameColour = selected ? readableInk (base)
-                                     : ensureContrast (browser.col (textColourId), base, kMinimumTextContrast);
-    const auto secondary = selected ? readableInk (base).withAlpha (kSelectedSecondaryAlpha)
+    // Names in full strength, like typed text: a dark theme's barely readable grey looked disabled.
+    const auto nameColour = selected ? readableInk (base) : fullTextInk (browser.col (textColourId), base);
+    const auto secondary = selected ? selectedRowSecondaryInk (base)
                                     : ensureContrast (browser.col (secondaryTextColourId), base, kMinimumTextContrast);
 
     g.setColour (base);
@@ -268,7 +287,7 @@ PresetBrowser::PresetBrowser (vela::db::PresetLibrary& presetLibrary, PresetHost
 
     list.setModel (this);
     list.setRowHeight (kRowHeight);
-    list.setOutlineThickness (1);
+    list.setOutlineThickness (kListOutline);
     list.setMultipleSelectionEnabled (false);
     addAndMakeVisible (list);
 
@@ -702,26 +721,32 @@ ChipColours PresetBrowser::chipColours() const
     return colours;
 }
 
-void PresetBrowser::styleInput (juce::TextEditor& editor)
+void PresetBrowser::styleInput (vela::ui::TextField& editor)
 {
     const auto background = col (inputBackgroundColourId);
     const auto accent = col (accentColourId);
     const bool isSearch = &editor == &searchBox;
+    const auto typed = fullTextInk (col (inputTextColourId), background);
 
     editor.setColour (juce::TextEditor::backgroundColourId, background);
-    editor.setColour (juce::TextEditor::textColourId, ensureContrast (col (inputTextColourId), background, kMinimumTextContrast));
+    editor.setColour (juce::TextEditor::textColourId, typed);
     editor.setColour (juce::TextEditor::highlightColourId, accent.withAlpha (kHighlightAlpha));
-    editor.setColour (juce::TextEditor::highlightedTextColourId, col (textColourId));
-    editor.setColour (juce::TextEditor::outlineColourId, col (lineColourId));
+    editor.setColour (juce::TextEditor::highlightedTextColourId,
+                      fullTextInk (col (textColourId), background.overlaidWith (accent.withAlpha (kHighlightAlpha))));
+    editor.setColour (juce::TextEditor::outlineColourId, fieldOutline());
     editor.setColour (juce::TextEditor::focusedOutlineColourId, accent);
     editor.setColour (juce::CaretComponent::caretColourId, accent);
-    editor.setTextToShowWhenEmpty (editor.getTextToShowWhenEmpty(),
-                                   ensureContrast (col (secondaryTextColourId), background, kMinimumTextContrast));
+    editor.setPlaceholder (editor.getPlaceholder(), placeholderInk (col (secondaryTextColourId), typed, background));
     editor.setFont (font (isSearch ? 17.0f : 15.0f, false));
     editor.applyFontToAllText (font (isSearch ? 17.0f : 15.0f, false));
     editor.setIndents (isSearch ? 14 : 8, 0);
     editor.setJustification (juce::Justification::centredLeft);
     editor.setPopupMenuEnabled (false);
+}
+
+juce::Colour PresetBrowser::fieldOutline() const
+{
+    return ensureContrast (col (lineColourId), col (inputBackgroundColourId), kMinimumShapeContrast);
 }
 
 void PresetBrowser::repushWidgetColours()
@@ -783,13 +808,100 @@ void PresetBrowser::parentHierarchyChanged()
 //==============================================================================
 bool PresetBrowser::isSideBySide() const
 {
-    return layoutMode == 2 || (layoutMode == 0 && getHeight() < 536 && getWidth() > 915);
+    return layoutMode == 2
+           || (layoutMode == 0 && getHeight() < kSideBySideHeight
+               && getWidth() > juce::jmax (kSideBySideWidth, neededSize (true).x - 1));
+}
+
+void PresetBrowser::fitInto (juce::Rectangle<int> area)
+{
+    vela::ui::coverScaled (*this, area, scaleFor (area.getWidth(), area.getHeight()));
+}
+
+float PresetBrowser::scaleFor (int width, int height) const
+{
+    // The largest scale at which an arrangement gets all the room it needs. At that scale the
+    // arrangement rule picks it, or (the side-by-side one grown to 536 or more pixels high) the
+    // stacked one, which then fits too.
+    float best = 0.0f;
+
+    for (const bool sideBySide : { true, false })
+    {
+        if ((sideBySide && layoutMode == 1) || (! sideBySide && layoutMode == 2))
+            continue;
+
+        const auto needed = neededSize (sideBySide).toFloat();
+        best = juce::jmax (best, juce::jmin (static_cast<float> (width) / needed.x, static_cast<float> (height) / needed.y));
+    }
+
+    return best > 0.0f ? juce::jmin (1.0f, best) : 1.0f;
+}
+
+juce::Point<int> PresetBrowser::neededSize (bool sideBySide) const
+{
+    const int minimumList = kMinimumVisibleRows * kRowHeight + 2 * kListOutline;
+    const auto card = saveForm.neededSize (sideBySide);
+    int width = card.x, height = card.y;
+
+    if (sideBySide)
+    {
+        const int buttonRows = static_cast<int> (sideButtonRows (true).rows.size());
+        const int column = kSearchHeight + 10 + buttonRows * (30 + 6) + kStatusHeight + 6 + kMinimumChipArea;
+        width = juce::jmax (width, kColumnWidth + 1 + kMinimumListWidth);
+        height = juce::jmax (height, kTitleHeight + juce::jmax (minimumList, column));
+        return { juce::jmax (kSideBySideWidth + 1, width + 2 * kCardMargin), height + 2 * kCardMargin };
+    }
+
+    width = juce::jmax (width, stackedButtonsWidth());
+    height = juce::jmax (height, kTitleHeight + kSearchHeight + kChipAreaHeight + minimumList + 8 + kStatusHeight + 8
+                                     + kButtonRowHeight + kInnerMargin);
+    return { width + 2 * kCardMargin, height + 2 * kCardMargin };
+}
+
+int PresetBrowser::stackedButtonsWidth() const
+{
+    const auto buttonFont = font (14.0f, true);
+    const auto widthOf = [&buttonFont] (const juce::String& text) { return textWidth (buttonFont, text) + 44; };
+    return 2 * kInnerMargin + widthOf (saveBtn.getButtonText()) + 8 + widthOf (editBtn.getButtonText()) + 8
+           + widthOf (revealBtn.getButtonText()) + 4 + widthOf (kConfirmDeleteText) + 4 + widthOf (closeBtn.getButtonText());
+}
+
+PresetBrowser::SideButtonRows PresetBrowser::sideButtonRows (bool widestDelete) const
+{
+    const juce::TextButton* buttons[] { &saveBtn, &editBtn, &revealBtn, &deleteBtn, &closeBtn };
+    const auto textOfButton = [this, widestDelete] (const juce::TextButton* button)
+    { return widestDelete && button == &deleteBtn ? juce::String (kConfirmDeleteText) : button->getButtonText(); };
+
+    int total = 0;
+    for (auto* button : buttons)
+        total += textWidth (font (12.0f, true), button->getButtonText()) + 38;
+
+    SideButtonRows result;
+    result.fontHeight = total - 6 > kColumnButtonRowWidth ? 11.0f : 12.0f;
+    const auto buttonFont = font (result.fontHeight, true);
+
+    int running = 0;
+    for (auto* button : buttons)
+    {
+        const int tw = textWidth (buttonFont, textOfButton (button));
+
+        if (result.rows.empty() || running + tw + 32 > kColumnButtonRowWidth)
+        {
+            result.rows.emplace_back();
+            running = 0;
+        }
+
+        result.rows.back().push_back (const_cast<juce::TextButton*> (button));
+        running += tw + 38;
+    }
+
+    return result;
 }
 
 juce::Rectangle<int> PresetBrowser::cardBounds() const
 {
-    const int c = juce::jmax (0, getWidth() - 16);
-    const int m = juce::jmax (0, getHeight() - 16);
+    const int c = juce::jmax (0, getWidth() - 2 * kCardMargin);
+    const int m = juce::jmax (0, getHeight() - 2 * kCardMargin);
     const int height = juce::jmin (m, 520);
 
     if (isSideBySide())
@@ -895,7 +1007,7 @@ void PresetBrowser::layoutHorizontal (juce::Rectangle<int> card)
     const int top0 = card.getY() + title;
     const int d = card.getHeight() - title;
 
-    const int b = juce::jmin (w, 420);
+    const int b = juce::jmin (w, kColumnWidth);
     const int divider = juce::jmin (w - b, 1);
     dividerArea = { x + b, top0, divider, d };
     list.setBounds (x + b + divider, top0, juce::jmax (0, w - b - divider), d);
@@ -906,31 +1018,11 @@ void PresetBrowser::layoutHorizontal (juce::Rectangle<int> card)
     int r = d - search;
     r -= juce::jmin (r, 10);
 
-    juce::TextButton* buttons[] { &saveBtn, &editBtn, &revealBtn, &deleteBtn, &closeBtn };
-    constexpr int kRowWidth = 384;
-
-    int total = 0;
-    for (auto* button : buttons)
-        total += textWidth (font (12.0f, true), button->getButtonText()) + 38;
-    const float fontHeight = total - 6 > kRowWidth ? 11.0f : 12.0f;
+    const auto [fontHeight, buttonRows] = sideButtonRows (false);
     const auto buttonFont = font (fontHeight, true);
 
-    std::vector<std::vector<juce::TextButton*>> buttonRows;
-    int running = 0;
-    for (auto* button : buttons)
-    {
+    for (auto* button : { &saveBtn, &editBtn, &revealBtn, &deleteBtn, &closeBtn })
         button->getProperties().set (vela::ui::NeoLookAndFeel::fontHeightId(), static_cast<double> (fontHeight));
-        const int tw = textWidth (buttonFont, button->getButtonText());
-
-        if (buttonRows.empty() || running + tw + 32 > kRowWidth)
-        {
-            buttonRows.emplace_back();
-            running = 0;
-        }
-
-        buttonRows.back().push_back (button);
-        running += tw + 38;
-    }
 
     for (auto it = buttonRows.rbegin(); it != buttonRows.rend(); ++it)
     {

@@ -3,6 +3,7 @@
 #include "db/PresetLibrary.h"
 #include "ui/NeoLookAndFeel.h"
 #include "ui/RetiredComponents.h"
+#include "ui/TextField.h"
 #include "ui/presets/ChipFlow.h"
 #include "ui/presets/ChipLookAndFeel.h"
 #include "ui/presets/PresetHost.h"
@@ -30,7 +31,8 @@ struct PresetBrowserCopy
 /** The full preset panel laid over the editor: a dimmed backdrop and a card with a title bar, a
     search box, the tag chip flow, the result list, a status line and the SAVE, EDIT, REVEAL,
     DELETE and CLOSE buttons. It searches the shared library, loads presets through the host and
-    owns no timer: its owner calls housekeeping() every 100 ms while it is open.
+    owns no timer: its owner calls housekeeping() every 100 ms while it is open. The owner places
+    it with fitInto, which scales it down where the window is too small for the card.
 
     The close action (CLOSE, Escape, a backdrop click) calls onClose only after the event that
     caused it has returned, so the owner may delete the browser from onClose. The library and the
@@ -57,13 +59,18 @@ public:
     };
 
     static constexpr int kRowHeight = 48;
+    /** Rows the list shows whole at every window size. */
+    static constexpr int kMinimumVisibleRows = 5;
+    /** The ink of the second line (author, factory badge) of a selected row of colour @p row:
+        dimmer than its name, at 4.5:1. Pure. */
+    static juce::Colour selectedRowSecondaryInk (juce::Colour row);
     static constexpr std::int32_t kResultLimit = 500;
     static constexpr std::int64_t kSearchDelayMs = 120;
     static constexpr std::int64_t kStatusLifetimeMs = 4000;
     static constexpr std::int64_t kDeleteConfirmMs = 3000;
 
     /** The search field above the list: Up, Down, Page Up and Page Down move the list selection. */
-    class SearchBox : public juce::TextEditor
+    class SearchBox : public vela::ui::TextField
     {
     public:
         explicit SearchBox (PresetBrowser& owner);
@@ -119,7 +126,7 @@ public:
         };
 
         /** A one-line input of the card: Shift+Return saves, Return moves on, Escape closes. */
-        class Field : public juce::TextEditor
+        class Field : public vela::ui::TextField
         {
         public:
             Field (SaveCard& owner, const juce::String& placeholder);
@@ -143,6 +150,13 @@ public:
         bool isOverwriteArmed() const noexcept { return overwriteArmed; }
         /** The hint line under the form. */
         juce::String hintText() const;
+        /** The hint's two halves, shown on two lines where the row is too narrow for one. */
+        juce::StringArray hintLines() const;
+        /** Where the hint is drawn, between the buttons. */
+        juce::Rectangle<int> hintArea() const;
+        /** The smallest card in which every field, button and the hint show whole, in the
+            side-by-side or the stacked arrangement. */
+        juce::Point<int> neededSize (bool sideBySide) const;
 
         Field nameInput, authorInput, descriptionInput;
         TagEditor tagEditor;
@@ -218,12 +232,26 @@ public:
     /** Hides the save card when it shows, else asks the owner to close the browser. */
     void closeAction();
 
+    /** Covers @p area of the parent (the owner's whole window): at full size where the card
+        shows kMinimumVisibleRows whole rows, the search box and every button whole, else scaled
+        down uniformly by scaleFor. The owner calls it instead of setBounds on every resize. */
+    void fitInto (juce::Rectangle<int> area);
+    /** The scale fitInto uses for an area of @p width by @p height: 1 where the browser fits
+        unscaled, else the largest scale at which one of its arrangements fits. */
+    float scaleFor (int width, int height) const;
+
     juce::Rectangle<int> cardBounds() const;
-    /** True when the side-by-side arrangement applies. */
+    /** True when the side-by-side arrangement applies: a browser lower than 536 pixels that is
+        wide enough for it. */
     bool isSideBySide() const;
     juce::Colour col (int id) const;
     juce::Font font (float height, bool bold) const;
-    void styleInput (juce::TextEditor& editor);
+    /** Field colours: typed text in full strength (fullTextInk), the placeholder dimmer but
+        readable (placeholderInk). */
+    void styleInput (vela::ui::TextField& editor);
+    /** The outline of an input field: the line colour, kept at 3:1 against the field so that a
+        field on a card of its own colour still shows where it is. */
+    juce::Colour fieldOutline() const;
     void repushWidgetColours();
 
     /** The chip look and feel that every chip of the browser uses. */
@@ -278,6 +306,19 @@ private:
     friend class SearchBox;
     friend class RowComponent;
     friend class SaveCard;
+
+    /** The side-by-side arrangement's button rows: the font height and the rows, top first. */
+    struct SideButtonRows
+    {
+        float fontHeight = 12.0f;
+        std::vector<std::vector<juce::TextButton*>> rows;
+    };
+    /** The rows for the buttons' texts, or with DELETE's widest text when @p widestDelete. */
+    SideButtonRows sideButtonRows (bool widestDelete) const;
+    /** The smallest browser (not card) in which an arrangement shows everything whole. */
+    juce::Point<int> neededSize (bool sideBySide) const;
+    /** The stacked arrangement's button row width, with the widest DELETE text. */
+    int stackedButtonsWidth() const;
 
     std::int64_t now() const;
     /** Gives the search box the keyboard focus when it is on the screen. */

@@ -16,6 +16,14 @@ constexpr int kLabelHeight = 16;
 constexpr int kInputHeight = 34;
 constexpr int kButtonRowHeight = 38;
 constexpr int kErrorSpace = 48;
+constexpr int kHintGap = 56;
+constexpr int kSideGap = 24;
+/** From one field to the label of the next: the gap and the label. */
+constexpr int kStackedFieldPitch = 26;
+constexpr int kSideFieldPitch = 24;
+constexpr float kHintFontHeight = 12.5f;
+/** The widest text of the primary button. */
+constexpr const char* kWidestPrimaryText = "OVERWRITE";
 } // namespace
 
 //==============================================================================
@@ -24,7 +32,7 @@ PresetBrowser::SaveCard::Field::Field (SaveCard& owner, const juce::String& plac
     setMultiLine (false);
     setReturnKeyStartsNewLine (false);
     setPopupMenuEnabled (false);
-    setTextToShowWhenEmpty (placeholder, juce::Colours::grey);
+    setPlaceholder (placeholder, juce::Colours::grey);
 }
 
 bool PresetBrowser::SaveCard::Field::keyPressed (const juce::KeyPress& key)
@@ -163,8 +171,46 @@ juce::String PresetBrowser::SaveCard::shownError() const
 
 juce::String PresetBrowser::SaveCard::hintText() const
 {
-    return juce::String ("SHIFT + ENTER to ") + (mode == Mode::Edit ? "update" : "save")
-           + juce::String::fromUTF8 ("  \xc2\xb7  ESC to cancel");
+    return hintLines().joinIntoString (juce::String::fromUTF8 ("  \xc2\xb7  "));
+}
+
+juce::StringArray PresetBrowser::SaveCard::hintLines() const
+{
+    return { juce::String ("SHIFT + ENTER to ") + (mode == Mode::Edit ? "update" : "save"), "ESC to cancel" };
+}
+
+juce::Rectangle<int> PresetBrowser::SaveCard::hintArea() const
+{
+    const auto buttonFont = browser.font (14.0f, true);
+    const int primaryText = textWidth (buttonFont, primaryButton.getButtonText());
+    const int cancelText = textWidth (buttonFont, cancelButton.getButtonText());
+    const int width = juce::jmax (0, juce::jmax (0, buttonRow.getWidth() - primaryText - kHintGap) - cancelText - kHintGap);
+    return { buttonRow.getX() + primaryText + kHintGap, buttonRow.getY(), width, buttonRow.getHeight() };
+}
+
+juce::Point<int> PresetBrowser::SaveCard::neededSize (bool sideBySide) const
+{
+    const auto buttonFont = browser.font (14.0f, true);
+    const auto hintFont = browser.font (kHintFontHeight, false);
+    int hint = 0;
+    for (const auto& line : hintLines())
+        hint = juce::jmax (hint, textWidth (hintFont, line));
+
+    // The button row with the hint on two lines.
+    const int row = textWidth (buttonFont, kWidestPrimaryText) + kHintGap + hint + kHintGap
+                    + textWidth (buttonFont, cancelButton.getButtonText());
+    const int firstField = kLabelHeight + kInputHeight;
+
+    if (sideBySide)
+    {
+        // Name, author and description on the left; the tags, an error and the buttons on the right.
+        const int left = firstField + 2 * (kSideFieldPitch + kInputHeight);
+        const int right = kLabelHeight + TagEditor::kMinimumHeight + kErrorSpace + kButtonRowHeight;
+        return { 2 * kMargin + 2 * row + kSideGap, kTitleHeight + 2 * kMargin + juce::jmax (left, right) };
+    }
+
+    const int fields = firstField + 2 * (kStackedFieldPitch + kInputHeight) + kStackedFieldPitch + TagEditor::kMinimumHeight;
+    return { 2 * kMargin + row, kTitleHeight + 2 * kMargin + fields + kErrorSpace + kButtonRowHeight };
 }
 
 bool PresetBrowser::SaveCard::keyPressed (const juce::KeyPress& key)
@@ -231,16 +277,16 @@ void PresetBrowser::SaveCard::layoutStacked (int h, int top, int m)
     };
 
     placeLabelled (nameLabel, kLabelHeight, nameInput, kInputHeight);
-    placeLabelled (authorLabel, 26, authorInput, kInputHeight);
+    placeLabelled (authorLabel, kStackedFieldPitch, authorInput, kInputHeight);
     // The tag editor takes what the description below it leaves.
-    placeLabelled (tagsLabel, 26, tagEditor, juce::jmax (0, left - 26 - 26 - kInputHeight));
-    placeLabelled (descriptionLabel, 26, descriptionInput, kInputHeight);
+    placeLabelled (tagsLabel, kStackedFieldPitch, tagEditor, juce::jmax (0, left - 2 * kStackedFieldPitch - kInputHeight));
+    placeLabelled (descriptionLabel, kStackedFieldPitch, descriptionInput, kInputHeight);
 }
 
 void PresetBrowser::SaveCard::layoutSideBySide (int h, int top, int m)
 {
-    const int leftWidth = juce::jmin (m, (m - 24) / 2);
-    const int gap = juce::jmin (m - leftWidth, 24);
+    const int leftWidth = juce::jmin (m, (m - kSideGap) / 2);
+    const int gap = juce::jmin (m - leftWidth, kSideGap);
     const int rightX = kMargin + leftWidth + gap;
     const int rightWidth = m - leftWidth - gap;
 
@@ -261,8 +307,8 @@ void PresetBrowser::SaveCard::layoutSideBySide (int h, int top, int m)
     };
 
     place (nameLabel, kLabelHeight, nameInput);
-    place (authorLabel, 24, authorInput);
-    place (descriptionLabel, 24, descriptionInput);
+    place (authorLabel, kSideFieldPitch, authorInput);
+    place (descriptionLabel, kSideFieldPitch, descriptionInput);
 
     const auto buttonFont = browser.font (14.0f, true);
     const int rowHeight = juce::jmin (h, kButtonRowHeight);
@@ -305,14 +351,21 @@ void PresetBrowser::SaveCard::paint (juce::Graphics& g)
     g.drawText ("TAGS", tagsLabel, juce::Justification::centredLeft, false);
     g.drawText ("DESCRIPTION", descriptionLabel, juce::Justification::centredLeft, false);
 
-    const auto buttonFont = browser.font (14.0f, true);
-    const int primaryText = textWidth (buttonFont, primaryButton.getButtonText());
-    const int cancelText = textWidth (buttonFont, cancelButton.getButtonText());
-    const int hintWidth = juce::jmax (0, juce::jmax (0, buttonRow.getWidth() - primaryText - 56) - cancelText - 56);
-    g.setFont (browser.font (12.5f, false));
-    g.drawText (hintText(),
-                juce::Rectangle<int> (buttonRow.getX() + primaryText + 56, buttonRow.getY(), hintWidth, buttonRow.getHeight()),
-                juce::Justification::centred, true);
+    // The hint on one line where it fits, else its two halves one above the other.
+    const auto hintFont = browser.font (kHintFontHeight, false);
+    const auto hint = hintText();
+    auto hintBox = hintArea();
+    g.setFont (hintFont);
+    if (textWidth (hintFont, hint) <= hintBox.getWidth())
+        g.drawText (hint, hintBox, juce::Justification::centred, true);
+    else
+    {
+        const auto halves = hintLines();
+        const int lineHeight = juce::roundToInt (hintFont.getHeight());
+        hintBox = hintBox.withSizeKeepingCentre (hintBox.getWidth(), juce::jmin (hintBox.getHeight(), 2 * lineHeight));
+        g.drawText (halves[0], hintBox.removeFromTop (hintBox.getHeight() / 2), juce::Justification::centred, true);
+        g.drawText (halves[1], hintBox, juce::Justification::centred, true);
+    }
 
     if (errorText.isNotEmpty())
     {
@@ -458,20 +511,19 @@ void PresetBrowser::pushSaveCardColours()
     const auto inputBackground = col (inputBackgroundColourId);
     const auto listBackground = col (listBackgroundColourId);
     c.background = inputBackground;
-    c.outline = col (lineColourId);
+    c.outline = fieldOutline();
     c.chipFill = col (activeChipColourId);
     c.chipText = readableInk (c.chipFill);
     c.chipOutline = c.chipText.withAlpha (static_cast<juce::uint8> (0x80));
     c.inputBackground = inputBackground;
-    c.inputText = ensureContrast (col (inputTextColourId), inputBackground, kMinimumTextContrast);
+    c.inputText = fullTextInk (col (inputTextColourId), inputBackground);
     c.accent = accent;
     c.listBackground = listBackground;
     c.listOutline = col (lineColourId);
     c.suggestionText = ensureContrast (col (inputTextColourId), listBackground, kMinimumTextContrast);
     c.highlightedFill = accent;
     c.highlightedText = accentInk;
-    c.placeholder = ensureContrast (col (secondaryTextColourId), inputBackground, kMinimumTextContrast)
-                        .withAlpha (static_cast<juce::uint8> (0xB2));
+    c.placeholder = placeholderInk (col (secondaryTextColourId), c.inputText, inputBackground);
     saveForm.tagEditor.repushColours();
 
     saveForm.primaryButton.setColour (juce::TextButton::buttonColourId, accent);

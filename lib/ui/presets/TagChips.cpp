@@ -116,21 +116,32 @@ void colourFlowChip (juce::TextButton& chip, std::optional<juce::Colour> tagColo
     chip.repaint();
 }
 
-void colourRowChip (juce::TextButton& chip, std::optional<juce::Colour> tagColour, bool active, const ChipColours& colours)
+juce::Colour rowChipFill (juce::Colour fill, std::optional<juce::Colour> selectedRow)
 {
+    return selectedRow ? ensureContrast (fill, *selectedRow, kMinimumShapeContrast) : fill;
+}
+
+void colourRowChip (juce::TextButton& chip, std::optional<juce::Colour> tagColour, bool active, const ChipColours& colours,
+                    std::optional<juce::Colour> selectedRow)
+{
+    const auto visible = [&selectedRow] (juce::Colour fill) { return rowChipFill (fill, selectedRow); };
+
     if (tagColour)
     {
-        const auto text = readableInk (*tagColour);
-        setChipColours (chip, *tagColour, active ? text : text.withAlpha (kRowOutlineAlpha), text);
+        const auto fill = visible (*tagColour);
+        const auto text = readableInk (fill);
+        setChipColours (chip, fill, active ? text : text.withAlpha (kRowOutlineAlpha), text);
     }
     else if (! active)
     {
-        setChipColours (chip, colours.chip, colours.line, ensureContrast (colours.inputText, colours.chip, kMinimumTextContrast));
+        const auto fill = visible (colours.chip);
+        setChipColours (chip, fill, colours.line, ensureContrast (colours.inputText, fill, kMinimumTextContrast));
     }
     else
     {
-        const auto text = readableInk (colours.activeChip);
-        setChipColours (chip, colours.activeChip, text.withAlpha (kActiveOutlineAlpha), text);
+        const auto fill = visible (colours.activeChip);
+        const auto text = readableInk (fill);
+        setChipColours (chip, fill, text.withAlpha (kActiveOutlineAlpha), text);
     }
 
     chip.repaint();

@@ -50,8 +50,15 @@ struct ChipColours
     textColourOnId) of a chip in the tag flow above the list, then repaints it. */
 void colourFlowChip (juce::TextButton& chip, std::optional<juce::Colour> tagColour, bool active, const ChipColours& colours);
 
-/** Sets fill, outline and off-text colour of a chip at the end of a list row, then repaints it. */
-void colourRowChip (juce::TextButton& chip, std::optional<juce::Colour> tagColour, bool active, const ChipColours& colours);
+/** The fill of a row chip whose colour is @p fill: on the selected row (@p selectedRow, its
+    colour) brought to kMinimumShapeContrast against the row, so that a tag coloured like the
+    selection still shows; elsewhere @p fill itself. Pure. */
+juce::Colour rowChipFill (juce::Colour fill, std::optional<juce::Colour> selectedRow);
+
+/** Sets fill (rowChipFill), outline and off-text colour of a chip at the end of a list row,
+    then repaints it. */
+void colourRowChip (juce::TextButton& chip, std::optional<juce::Colour> tagColour, bool active, const ChipColours& colours,
+                    std::optional<juce::Colour> selectedRow = std::nullopt);
 
 /** The width of a chip for @p text in @p font: the text's width up to the next whole pixel plus
     the padding. */

@@ -20,6 +20,7 @@ constexpr int kGap = 6;
 constexpr int kMinInputWidth = 179;
 constexpr juce::uint8 kHighlightAlpha = 0x59;
 constexpr juce::uint8 kChipOutlineAlpha = 0x59;
+static_assert (TagEditor::kMinimumHeight == 2 * kInset + kLinePitch + kChipLineHeight);
 
 std::string trimmed (const std::string& text)
 {
@@ -329,6 +330,9 @@ void TagEditor::updateSuggestions()
                     suggestions.push_back (tag);
     }
 
+    // Return takes the highlighted suggestion: the typed text itself when it is known, else the
+    // first known tag that starts with it ("ba" gives Bass). A tag that only contains the text is
+    // not taken on Return unless the user moves to it.
     highlighted = -1;
 
     for (std::size_t i = 0; i < suggestions.size(); ++i)
@@ -337,6 +341,9 @@ void TagEditor::updateSuggestions()
             highlighted = static_cast<int> (i);
             break;
         }
+
+    if (highlighted < 0 && ! suggestions.empty() && vela::db::asciiLower (suggestions.front()).rfind (query, 0) == 0)
+        highlighted = 0;
 
     if (suggestions.empty())
         hidePopup();
@@ -351,8 +358,13 @@ void TagEditor::showPopup()
         return;
 
     const auto inputBounds = parent->getLocalArea (this, textInput.getBounds());
-    list.setBounds (inputBounds.getX(), inputBounds.getBottom() + 2, juce::jlimit (220, 320, inputBounds.getWidth()),
-                    kSuggestionHeight * static_cast<int> (suggestions.size()) + 2);
+    const int height = kSuggestionHeight * static_cast<int> (suggestions.size()) + 2;
+    const int below = inputBounds.getBottom() + 2;
+    const int above = inputBounds.getY() - 2 - height;
+    // Below the input; above it when only there the list shows whole.
+    const bool fitsBelow = below + height <= parent->getHeight();
+    list.setBounds (inputBounds.getX(), ! fitsBelow && above >= 0 ? above : below,
+                    juce::jlimit (220, 320, inputBounds.getWidth()), height);
     list.setVisible (true);
     list.toFront (false);
     list.repaint();
@@ -431,7 +443,7 @@ void TagEditor::repushColours()
     textInput.setColour (juce::TextEditor::outlineColourId, colours.outline);
     textInput.setColour (juce::TextEditor::focusedOutlineColourId, colours.accent);
     textInput.setColour (juce::CaretComponent::caretColourId, colours.accent);
-    textInput.setTextToShowWhenEmpty ("Add a tag, Enter to add", colours.placeholder);
+    textInput.setPlaceholder ("Add a tag, Enter to add", colours.placeholder);
     textInput.setFont (fontOf (14.0f, false));
     textInput.applyFontToAllText (fontOf (14.0f, false));
     textInput.setIndents (8, 0);

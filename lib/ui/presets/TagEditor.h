@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/RetiredComponents.h"
+#include "ui/TextField.h"
 #include "ui/presets/ChipLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,14 +15,16 @@ namespace vela::ui::presets
 {
 
 /** A chip editor for a preset's tags: one removable chip per tag, then a text input whose text
-    becomes tags on Return or a comma, with a list of matching known tags below it. The list is a
+    becomes tags on Return or a comma, with a list of matching known tags below it (above it where
+    the parent has no room below). Return takes the highlighted suggestion; the exact match, else
+    the first that starts with the typed text, is highlighted as the list opens. The list is a
     hidden child of the component given to the constructor, which must outlive the editor.
     Chips replaced while their own click runs are deleted after it has returned. Message thread. */
 class TagEditor : public juce::Component
 {
 public:
     /** The tag input: Return, Tab, Escape, arrows, Backspace and comma drive the tags and the list. */
-    class Input : public juce::TextEditor
+    class Input : public vela::ui::TextField
     {
     public:
         explicit Input (TagEditor& owner);
@@ -55,11 +58,13 @@ public:
         juce::Colour chipFill { 0xFFFFE135 }, chipOutline { 0x80121216 }, chipText { 0xFF121216 };
         juce::Colour inputBackground { 0xFF0C040F }, inputText { 0xFFF2EAF4 }, accent { 0xFFFFE135 };
         juce::Colour listBackground { 0xFF241030 }, listOutline { 0xFF3C2148 }, suggestionText { 0xFFF2EAF4 };
-        juce::Colour highlightedFill { 0xFFFFE135 }, highlightedText { 0xFF121216 }, placeholder { 0xB2BFA9C9 };
+        juce::Colour highlightedFill { 0xFFFFE135 }, highlightedText { 0xFF121216 }, placeholder { 0xFFBFA9C9 };
     };
 
     static constexpr int kMaxSuggestions = 6;
     static constexpr int kSuggestionHeight = 24;
+    /** The height that shows a line of chips and the input line below it whole. */
+    static constexpr int kMinimumHeight = 78;
 
     explicit TagEditor (juce::Component& popupParent);
     ~TagEditor() override;

@@ -77,4 +77,30 @@ TEST (Contrast, EnsureContrast)
     // No variant reaches 10:1 on mid grey: the readable ink, with the foreground's alpha.
     EXPECT_EQ (ensureContrast (juce::Colour (0x40FF0000), juce::Colour (0xFF777777), 10.0f).getARGB(), 0x40000000u);
 }
+
+TEST (Contrast, TypedTextIsFullStrengthAndThePlaceholderDimmerButReadable)
+{
+    struct Case
+    {
+        juce::uint32 text, secondary, background;
+        juce::uint32 typed; // the expected typed-text ink
+    };
+    const Case cases[] {
+        { 0xFF1A1A1A, 0xFF888888, 0xFFF8F5F0, 0xFF1A1A1A }, // light field: the dark text as it is
+        { 0xFF7A7A7A, 0xFF888888, 0xFF0F0F0F, 0xFFF5F5F7 }, // dark field, text barely 4.5:1: the light ink
+        { 0xFF121216, 0xFF121216, 0xFFFFFFFF, 0xFF121216 }, // secondary as strong as the text: faded text
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString ((juce::int64) c.background));
+        const juce::Colour background { c.background };
+        const auto typed = vela::ui::fullTextInk (juce::Colour (c.text), background);
+        const auto placeholder = vela::ui::placeholderInk (juce::Colour (c.secondary), typed, background);
+        EXPECT_EQ (typed.getARGB(), c.typed);
+        EXPECT_GE (contrastRatio (typed, background), vela::ui::kFullTextContrast);
+        EXPECT_GE (contrastRatio (placeholder, background), vela::ui::kMinimumTextContrast);
+        EXPECT_LT (contrastRatio (placeholder, background), contrastRatio (typed, background));
+    }
+}
 } // namespace

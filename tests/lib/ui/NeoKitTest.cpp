@@ -3,6 +3,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/NeoLookAndFeel.h"
+#include "ui/NeoTooltipWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,44 @@ TEST_F (NeoKit, TranslucentButtonWithoutHoverDrawsNothing)
     EXPECT_EQ (hovered.getPixelAt (30, 15).getARGB(), 0xFFFF0000u) << "on-colour face while hovered";
     EXPECT_EQ (hovered.getPixelAt (58, 28).getARGB(), 0xFF000000u) << "hard shadow";
     button.setLookAndFeel (nullptr);
+}
+
+TEST_F (NeoKit, TooltipsAreBlocksWithAHardShadowDrawnInsideTheirWindow)
+{
+    juce::Component window;
+    window.setSize (500, 240);
+    vela::ui::NeoTooltipWindow tips (window, 0);
+    const juce::Colour face { 0xFFF8F5F0 }, outline { 0xFFFF006E };
+    tips.setColour (juce::TooltipWindow::backgroundColourId, face);
+    tips.setColour (juce::TooltipWindow::textColourId, juce::Colours::black);
+    tips.setColour (juce::TooltipWindow::outlineColourId, outline);
+
+    // Near the bottom right corner: the tip goes above and left of the pointer, inside the window.
+    const auto pointer = window.localPointToGlobal (juce::Point<int> (480, 230));
+    tips.displayTip (pointer, "Wavefolder Gain: how hard the signal folds back on itself, from a gentle bend to a "
+                              "dense fold of the wave");
+    EXPECT_EQ (tips.getParentComponent(), &window);
+    EXPECT_FALSE (tips.isOnDesktop());
+    ASSERT_TRUE (tips.isVisible());
+    const auto bounds = tips.getBounds();
+    EXPECT_TRUE (window.getLocalBounds().contains (bounds));
+    EXPECT_LT (bounds.getRight(), 480);
+    EXPECT_LE (bounds.getWidth(), 300 + 2 * 9 + 4);
+    EXPECT_GT (bounds.getHeight(), 2 * 13) << "a long tip wraps";
+
+    juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        window.paintEntireComponent (g, false);
+    }
+    const auto at = [&image, &bounds] (int x, int y) { return image.getPixelAt (bounds.getX() + x, bounds.getY() + y); };
+    EXPECT_EQ (at (bounds.getWidth() - 2, bounds.getHeight() - 2), juce::Colours::black) << "hard shadow";
+    EXPECT_EQ (at (bounds.getWidth() - 2, 1).getAlpha(), 0) << "the shadow's corner is see-through";
+    EXPECT_EQ (at (0, 0), outline);
+    EXPECT_EQ (at (4, bounds.getHeight() / 2), face);
+    const auto inside = bounds.withTrimmedRight (4).withTrimmedBottom (4).reduced (3);
+    EXPECT_TRUE (anyPixel (image.getClippedImage (inside), [] (juce::Colour c) { return c.getBrightness() < 0.3f; }))
+        << "the text";
 }
 
 TEST_F (NeoKit, IconsFromSvgRasterAndGarbage)

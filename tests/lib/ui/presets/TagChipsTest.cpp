@@ -78,7 +78,10 @@ TEST (TagChips, FlowAndRowChipColoursFollowPaletteAndFilter)
     for (const auto& c : cases)
     {
         juce::TextButton chip;
-        (c.row ? colourRowChip : colourFlowChip) (chip, c.tag, c.active, colours);
+        if (c.row)
+            colourRowChip (chip, c.tag, c.active, colours);
+        else
+            colourFlowChip (chip, c.tag, c.active, colours);
         const auto fill = chip.findColour (juce::TextButton::buttonColourId);
         const auto text = chip.findColour (juce::TextButton::textColourOffId);
         SCOPED_TRACE (juce::String (c.row ? "row" : "flow") + (c.tag ? " palette" : " plain") + (c.active ? " active" : ""));
@@ -88,6 +91,42 @@ TEST (TagChips, FlowAndRowChipColoursFollowPaletteAndFilter)
             EXPECT_EQ (chip.findColour (juce::TextButton::buttonOnColourId), k) << "outlined in the tag colour";
         if (! c.tag && ! c.active)
             EXPECT_EQ (chip.findColour (juce::TextButton::buttonOnColourId), colours.line);
+    }
+}
+
+TEST (TagChips, ChipsOnTheSelectedRowStandOutFromIt)
+{
+    // The default theme: a tag coloured like the pink selection, a plain active chip in the
+    // selection's own colour, and a deep purple tag that stands out already and keeps its colour.
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const juce::Colour selection { 0xFFFF006E };
+    ChipColours colours;
+    colours.activeChip = selection;
+    struct Case
+    {
+        std::optional<juce::Colour> tag;
+        bool active;
+        bool keepsFill;
+    };
+    const Case cases[] { { juce::Colour (0xFFFF2D78), false, false },
+                         { juce::Colour (0xFFFF2D78), true, false },
+                         { std::nullopt, true, false },
+                         { juce::Colour (0xFF4A148C), false, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.tag ? c.tag->toDisplayString (false) : juce::String ("plain")) + (c.active ? " active" : ""));
+        juce::TextButton chip;
+        colourRowChip (chip, c.tag, c.active, colours, selection);
+        const auto fill = chip.findColour (juce::TextButton::buttonColourId);
+        EXPECT_GE (vela::ui::contrastRatio (fill, selection), vela::ui::kMinimumShapeContrast);
+        EXPECT_GE (vela::ui::contrastRatio (chip.findColour (juce::TextButton::textColourOffId), fill),
+                   vela::ui::kMinimumTextContrast);
+        EXPECT_EQ (fill == c.tag.value_or (colours.activeChip), c.keepsFill);
+
+        // The same chip on an unselected row keeps its tag colour.
+        colourRowChip (chip, c.tag, c.active, colours);
+        EXPECT_EQ (chip.findColour (juce::TextButton::buttonColourId), c.tag.value_or (colours.activeChip));
     }
 }
 

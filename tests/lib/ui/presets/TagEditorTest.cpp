@@ -55,13 +55,13 @@ TEST_F (TagEditorTest, TypedTagsSplitAtCommasDropRepeatsAndTakeTheLibrarySpellin
     EXPECT_EQ (editor.chipButtons()[1]->getTooltip(), "Remove Dirty");
 }
 
-TEST_F (TagEditorTest, SuggestionsPutPrefixMatchesFirstAndHighlightOnlyTheExactOne)
+TEST_F (TagEditorTest, SuggestionsPutPrefixMatchesFirstAndHighlightTheExactOrFirstPrefixMatch)
 {
     editor.setKnownTags ({ "Bass", "Bright", "Sub Bass" });
 
     type ("bas");
     EXPECT_EQ (editor.suggestionList(), (Tags { "Bass", "Sub Bass" }));
-    EXPECT_EQ (editor.highlightedSuggestion(), -1);
+    EXPECT_EQ (editor.highlightedSuggestion(), 0);
     EXPECT_TRUE (editor.popup().isVisible());
     EXPECT_EQ (editor.popup().getParentComponent(), &parent);
     EXPECT_EQ (editor.popup().getHeight(), 2 * 24 + 2);
@@ -89,6 +89,55 @@ TEST_F (TagEditorTest, SuggestionsPutPrefixMatchesFirstAndHighlightOnlyTheExactO
     type ("zz");
     EXPECT_FALSE (editor.popup().isVisible());
     press (juce::KeyPress::escapeKey);
+}
+
+TEST_F (TagEditorTest, ReturnTakesTheHighlightedSuggestionElseWhatWasTyped)
+{
+    editor.setKnownTags ({ "Bass", "Bright", "Sub Bass" });
+    struct Case
+    {
+        const char* typed;
+        std::vector<int> keysBeforeReturn;
+        Tags added;
+    };
+    const Case cases[] {
+        { "ba", {}, { "Bass" } },                           // the first tag that starts with it
+        { "BASS", {}, { "Bass" } },                         // the exact one
+        { "b", { juce::KeyPress::downKey }, { "Bright" } }, // moved to by the user
+        { "ass", {}, { "ass" } },                           // only tags that contain it: none is taken
+        { "zz", {}, { "zz" } },                             // no suggestion
+        { "ba", { juce::KeyPress::escapeKey }, { "ba" } },  // the list closed first
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        editor.clearTags();
+        type (c.typed);
+        for (const auto key : c.keysBeforeReturn)
+            press (key);
+        press (juce::KeyPress::returnKey);
+        EXPECT_EQ (editor.tags(), c.added);
+        EXPECT_TRUE (editor.input().isEmpty());
+        EXPECT_FALSE (editor.popup().isVisible());
+    }
+}
+
+TEST_F (TagEditorTest, TheListOpensAboveTheInputWhereTheParentHasNoRoomBelowIt)
+{
+    editor.setKnownTags ({ "Bass", "Bright", "Sub Bass" });
+    for (const int top : { 20, 330 })
+    {
+        SCOPED_TRACE (top);
+        editor.setBounds (20, top, 400, 60);
+        editor.input().clear();
+        type ("b");
+        const auto input = parent.getLocalArea (&editor, editor.input().getBounds());
+        const auto list = editor.popup().getBounds();
+        EXPECT_TRUE (parent.getLocalBounds().contains (list));
+        EXPECT_FALSE (list.intersects (input));
+        EXPECT_EQ (list.getY() > input.getY(), top == 20) << "below the input where it fits";
+    }
 }
 
 TEST_F (TagEditorTest, BackspaceAndAChipClickRemoveTagsAndTheChipOutlivesItsClick)
