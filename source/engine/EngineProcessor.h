@@ -65,8 +65,7 @@ public:
 
     /** The analysis queues' rings under the processor's names, for code that fills or inspects
         them on one thread (tests, benchmarks); displays read through the engine's queues. Their
-        capacity is kAnalysisFifoSize up to 48 kHz (AnalysisQueue::capacityFor). */
-    static constexpr int kAnalysisFifoSize = AnalysisQueue::kBaseCapacity;
+        capacity follows the sample rate (AnalysisQueue::capacityFor). */
     juce::AbstractFifo& inputScopeFifo = engine.inputScope.fifo;
     std::vector<float>& inputScopeBuffer = engine.inputScope.buffer;
     juce::AbstractFifo& outputScopeFifo = engine.outputScope.fifo;
