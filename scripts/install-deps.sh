@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     xvfb xauth x11-utils xdotool fonts-dejavu-core
-    lilv-utils sox openssl python3
+    lilv-utils sox openssl python3 valgrind
 )
 
 missing=()

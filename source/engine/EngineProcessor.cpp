@@ -18,6 +18,7 @@ const juce::String EngineProcessor::getName() const
 void EngineProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     engine.prepare (sampleRate, samplesPerBlock);
+    setLatencySamples (engine.latencySamples());
 }
 
 void EngineProcessor::releaseResources()
@@ -89,11 +90,25 @@ void EngineProcessor::changeProgramName (int, const juce::String&) {}
 
 void EngineProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    engine.saveState (destData);
+    engine.saveState (destData, havocline::state::Scope::session);
 }
 
 void EngineProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    engine.restoreState (data, sizeInBytes);
+    restoreState (data, sizeInBytes, havocline::state::Scope::session);
+}
+
+bool EngineProcessor::restoreState (const void* data, int sizeInBytes, havocline::state::Scope scope)
+{
+    if (! engine.restoreState (data, sizeInBytes, scope))
+        return false;
+    setLatencySamples (engine.latencySamples());
+    return true;
+}
+
+void EngineProcessor::setOversampling (int factor)
+{
+    engine.setOversampling (factor);
+    setLatencySamples (engine.latencySamples());
 }
 } // namespace vela::engine

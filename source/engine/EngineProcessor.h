@@ -49,10 +49,23 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
-    /** The engine's state blob. */
+    /** The engine's state blob with the instance data, as a host keeps it (Scope::session). */
     void getStateInformation (juce::MemoryBlock& destData) override;
-    /** Restores the engine's state blob; anything else is ignored. */
+    /** Restores the engine's state blob with its instance data (restoreState with
+        Scope::session); anything else is ignored. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Restores the @p scope part of a state blob (see SoundEngine::restoreState) and reports the
+        latency of the quality setting it leaves. Returns false, changing nothing, for data that
+        is no state of this plug-in. Message thread. */
+    bool restoreState (const void* data, int sizeInBytes, havocline::state::Scope scope);
+
+    /** Sets the quality setting (1, 2, 4 or 8; anything else is ignored), applied at the next
+        block, and reports its latency to the host (setLatencySamples). Message thread. */
+    void setOversampling (int factor);
+
+    /** The quality setting. Any thread. */
+    int getOversampling() const noexcept { return engine.getOversampling(); }
 
     //==============================================================================
     /** The engine; lives as long as the processor. */

@@ -19,7 +19,7 @@ HavoclinePresetHost::HavoclinePresetHost (HavoclineProcessor& owner) : processor
 std::vector<unsigned char> HavoclinePresetHost::captureState()
 {
     juce::MemoryBlock block;
-    processor.getStateInformation (block);
+    processor.engine.saveState (block, state::Scope::preset);
     const auto* first = static_cast<const unsigned char*> (block.getData());
     return { first, first + block.getSize() };
 }
@@ -30,7 +30,7 @@ void HavoclinePresetHost::applyState (vela::db::ByteSpan state)
     if (state.size() > static_cast<std::size_t> (std::numeric_limits<int>::max()))
         return;
 
-    processor.setStateInformation (state.data(), static_cast<int> (state.size()));
+    processor.loadPresetState (state.data(), static_cast<int> (state.size()));
 }
 
 std::string HavoclinePresetHost::productSlug() const

@@ -26,9 +26,11 @@ public:
 
     explicit HavoclinePresetHost (HavoclineProcessor& owner);
 
-    /** The processor's state as a host project would save it. */
+    /** The processor's state as a preset carries it: the sound, without the instance's own
+        data (Scope::preset). */
     std::vector<unsigned char> captureState() override;
-    /** Hands the bytes unchanged to the processor's state restore, as a host project would. */
+    /** Hands the bytes unchanged to the processor's preset load, which keeps the instance's
+        own data. */
     void applyState (vela::db::ByteSpan state) override;
     /** "vela-distortion". */
     std::string productSlug() const override;

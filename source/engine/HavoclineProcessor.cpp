@@ -19,6 +19,12 @@ bool HavoclineProcessor::hasEditor() const
 
 void HavoclineProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (engine.restoreState (data, sizeInBytes))
+    if (restoreState (data, sizeInBytes, havocline::state::Scope::session))
+        stateBroadcaster.sendChangeMessage();
+}
+
+void HavoclineProcessor::loadPresetState (const void* data, int sizeInBytes)
+{
+    if (restoreState (data, sizeInBytes, havocline::state::Scope::preset))
         stateBroadcaster.sendChangeMessage();
 }

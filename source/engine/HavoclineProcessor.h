@@ -36,6 +36,11 @@ public:
     /** Restores the state like EngineProcessor, then tells stateBroadcaster's listeners. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Loads a preset's state: the sound, with the instance's own data (the quality setting)
+        kept (Scope::preset); then tells stateBroadcaster's listeners. Data that is no state of
+        this plug-in changes nothing. Message thread. */
+    void loadPresetState (const void* data, int sizeInBytes);
+
     //==============================================================================
     /** Sends a change message after a state has been restored. The editor listens to re-read
         the selected band and the module orders. Message thread. */

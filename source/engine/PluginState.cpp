@@ -167,6 +167,25 @@ void dropNonFiniteValues (juce::ValueTree& tree)
                 child.removeProperty (kValueProperty, nullptr);
 }
 
+/** Sets the root attributes of @p instance on @p tree. */
+void writeInstanceData (const InstanceData& instance, juce::ValueTree& tree)
+{
+    tree.setProperty (kOversamplingProperty, instance.oversampling, nullptr);
+}
+
+/** Reads the instance data from the root attributes of @p tree and removes them, so that the
+    parameter tree never holds them: a preset saved later cannot carry them along. */
+InstanceData takeInstanceData (juce::ValueTree& tree)
+{
+    InstanceData instance;
+    const auto oversampling = tree.getProperty (kOversamplingProperty).toString();
+    if (oversampling.containsOnly ("0123456789") && oversampling.length() == 1
+        && vela::engine::oversampling::isFactor (oversampling.getIntValue()))
+        instance.oversampling = oversampling.getIntValue();
+    tree.removeProperty (kOversamplingProperty, nullptr);
+    return instance;
+}
+
 /** One piece of a module order: leading blanks, one optional sign, then digits up to the first
     other character. A piece without digits reads 0. */
 int readOrderPiece (const juce::String& piece)
@@ -184,12 +203,14 @@ int readOrderPiece (const juce::String& piece)
 }
 } // namespace
 
-void write (juce::ValueTree parameterTree, const Extras& extras, juce::MemoryBlock& destination)
+void write (juce::ValueTree parameterTree, const Extras& extras, const InstanceData* instance, juce::MemoryBlock& destination)
 {
     parameterTree.setProperty (kVersionProperty, kCurrentVersion, nullptr);
     parameterTree.setProperty (kSelectedBandProperty, extras.selectedBand, nullptr);
     for (size_t band = 0; band < kModuleOrderProperties.size(); ++band)
         parameterTree.setProperty (kModuleOrderProperties[band], formatModuleOrder (extras.moduleOrders[band]), nullptr);
+    if (instance != nullptr)
+        writeInstanceData (*instance, parameterTree);
 
     destination.reset();
     if (const auto xml = parameterTree.createXml())
@@ -218,7 +239,7 @@ std::optional<Decoded> read (const void* data, int sizeInBytes)
         return {};
 
     renameOldMidIdentifiers (*xml);
-    Decoded decoded { juce::ValueTree::fromXml (*xml), {} };
+    Decoded decoded { juce::ValueTree::fromXml (*xml), {}, {} };
     migrate (decoded.tree);
     dropNonFiniteValues (decoded.tree);
 
@@ -228,6 +249,8 @@ std::optional<Decoded> read (const void* data, int sizeInBytes)
     for (size_t index = 0; index < kModuleOrderProperties.size(); ++index)
         decoded.extras.moduleOrders[index] =
             parseModuleOrder (decoded.tree.getProperty (kModuleOrderProperties[index]).toString()).value_or (kDefaultModuleOrder);
+
+    decoded.instance = takeInstanceData (decoded.tree);
     return decoded;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DistortionProcessorMono.h"
+#include "engine/Oversampler.h"
 #include "engine/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,7 +14,10 @@
     A little-endian wrapper ("VC2!", the XML length, the XML text, a zero byte) around a
     single-line XML document whose root "HavoclineState" carries "schemaVersion",
     "selectedBand" and the three module orders, with one "PARAM" child per parameter.
-    Everything here is pure and may run on any thread.
+
+    A host's state of an instance (its session) also carries the instance's own data
+    (InstanceData) as further root attributes, which older readers ignore; a preset's state
+    leaves them out. Everything here is pure and may run on any thread.
 */
 namespace havocline::state
 {
@@ -41,21 +45,42 @@ struct Extras
     std::array<ModuleOrder, kNumBands> moduleOrders { kDefaultModuleOrder, kDefaultModuleOrder, kDefaultModuleOrder };
 };
 
-/** A decoded state: the parameter tree to install (renamed and migrated) and the extras. */
+/** What belongs to the instance rather than to its sound: a host's session keeps it, a preset
+    leaves it out, and loading a preset leaves the instance's as it is. Each member is one root
+    attribute; a state without it reads the member's default here. */
+struct InstanceData
+{
+    /** "oversampling": the quality setting, 1, 2, 4 or 8. */
+    int oversampling = vela::engine::oversampling::kFactorOfOlderStates;
+};
+
+inline constexpr const char* kOversamplingProperty = "oversampling";
+
+/** Which part of a state to write or to apply. */
+enum class Scope
+{
+    session, ///< the sound and the instance data: what a host keeps in its project
+    preset   ///< the sound only: what a preset carries and what loading one changes
+};
+
+/** A decoded state: the parameter tree to install (renamed and migrated, without the instance
+    data's attributes), the extras and the instance data. */
 struct Decoded
 {
     juce::ValueTree tree;
     Extras extras;
+    InstanceData instance;
 };
 
 /** Writes @p parameterTree (a copy of the parameter tree's state) with the extras into @p destination,
-    replacing its contents. */
-void write (juce::ValueTree parameterTree, const Extras& extras, juce::MemoryBlock& destination);
+    replacing its contents, and with @p instance when it is given. */
+void write (juce::ValueTree parameterTree, const Extras& extras, const InstanceData* instance, juce::MemoryBlock& destination);
 
 /** Decodes a state blob. Empty for data that is too short, foreign, holds no XML document, holds
     a processing instruction after the declaration, or names an attribute twice.
     "_mid" identifiers of per-band parameters are renamed, states older than version 4 get their
-    feedback modes reset to "Normal", and "PARAM" values that are not finite numbers are dropped. */
+    feedback modes reset to "Normal", and "PARAM" values that are not finite numbers are dropped.
+    Instance data that is missing or unusable takes the InstanceData defaults. */
 std::optional<Decoded> read (const void* data, int sizeInBytes);
 
 /** "0,1,2,3,4": the order's numbers joined with ",". */

@@ -55,20 +55,24 @@ TEST_F (PresetHostTest, AppliedCaptureRestoresEveryParameterAndModuleOrder)
     processor.requestOrder (Band::High, { 1, 0, 3, 2, 4 });
     const auto wanted = parameterValues();
 
+    processor.setOversampling (4);
     const auto captured = host.captureState();
     ASSERT_FALSE (captured.empty());
     juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    EXPECT_EQ (captured, std::vector<unsigned char> (block.begin(), block.end())) << "the payload is the host's state blob";
+    processor.engine.saveState (block, havocline::state::Scope::preset);
+    EXPECT_EQ (captured, std::vector<unsigned char> (block.begin(), block.end()))
+        << "the payload is the state blob without the instance's own data";
 
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
     for (auto band : kAllBands)
         processor.requestOrder (band, kDefaultModuleOrder);
 
+    processor.setOversampling (8);
     host.applyState (captured);
 
     EXPECT_EQ (parameterValues(), wanted);
+    EXPECT_EQ (processor.getOversampling(), 8) << "a preset load keeps the quality setting";
     EXPECT_EQ (processor.getRequestedOrder (Band::Low), (ModuleOrder { 4, 3, 2, 1, 0 }));
     EXPECT_EQ (processor.getRequestedOrder (Band::Mid), kDefaultModuleOrder);
     EXPECT_EQ (processor.getRequestedOrder (Band::High), (ModuleOrder { 1, 0, 3, 2, 4 }));
