@@ -6,6 +6,8 @@
 #   make bench      Release build of the benchmarks and the standalone app, then run them, print
 #                   the alias table and the engine's instructions and memory per quality setting,
 #                   and measure the idle editor's CPU use under Xvfb
+#   make presets-report  Release build of vela-render and the factory presets, then the preset report
+#                   in build/release/presets-report (fails when a preset breaks a property)
 #   make format     apply .clang-format to every C++ source file
 #   make uninstall  remove what make install put in place
 
@@ -15,7 +17,7 @@ TSAN_DIR    := build/tsan
 FUZZ_SECONDS ?= 60
 CMAKE_GEN   := -G Ninja
 
-.PHONY: all deps release test tsan fuzz bench format install uninstall clean
+.PHONY: all deps release test tsan fuzz bench presets-report format install uninstall clean
 
 all: release
 
@@ -52,6 +54,12 @@ bench: deps
 	$(RELEASE_DIR)/bench/engine_alias_table
 	bench/engine/engine-cost.sh $(RELEASE_DIR)
 	bench/editor/idle-cpu.sh $(RELEASE_DIR)
+
+presets-report: deps
+	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) --target vela-render vela_factory_presets
+	/usr/bin/python3 tools/vela-preset-report/vela-preset-report report --render $(RELEASE_DIR)/bin/vela-render \
+	    --presets $(RELEASE_DIR)/presets/Factory --out $(RELEASE_DIR)/presets-report --check
 
 format:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i

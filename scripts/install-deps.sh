@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     xvfb xauth x11-utils xdotool fonts-dejavu-core
     lilv-utils sox openssl python3 valgrind
+    python3-numpy python3-matplotlib libebur128-dev
 )
 
 missing=()

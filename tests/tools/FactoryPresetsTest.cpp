@@ -1,5 +1,6 @@
 // The factory presets as built: every file renders through vela-render (a separate process, as
-// users run it) without blowing up, at a sane level and unlike every other preset; and
+// users run it) without blowing up, at a sane level and unlike every other preset (their loudness
+// on realistic material is the preset report's, see vela_factory_presets_report); and
 // vela-factory-presets refuses a faulty table, naming the entry, and an output folder holding presets
 // it did not write, touching none of them.
 #include "ToolTestSupport.h"
@@ -17,7 +18,10 @@ constexpr double kSampleRate = 44100.0;
 constexpr int kLength = 66150;         // 1.5 s
 constexpr float kInputPeak = 0.5f;     // -6 dBFS
 constexpr float kMaxOutputPeak = 2.0f; // +6 dBFS
-constexpr float kMaxLevelChangeDb = 6.0f;
+constexpr float kMaxLevelRiseDb = 6.0f;
+// The sweep is hotter than the -18 LUFS the presets are level-matched at, so a preset that drives
+// into clipping comes out well below it; quieter than this, it has gone dead.
+constexpr float kMaxLevelDropDb = 20.0f;
 constexpr float kMinDifference = 0.03f; // RMS of the difference, relative to the louder render
 
 float rms (const std::vector<float>& samples)
@@ -78,7 +82,7 @@ TEST_F (FactoryPresetsTest, EveryPresetRendersSafelyLevelledAndUnlikeTheOthers)
 {
     const auto presets =
         juce::File (VELA_FACTORY_PRESET_DIR).findChildFiles (juce::File::findFiles, false, "*.veladistortionpreset");
-    ASSERT_GE (presets.size(), 40);
+    ASSERT_GE (presets.size(), 80);
 
     const auto input = writeSweep();
     const auto inputRms = kInputPeak / std::sqrt (2.0f);
@@ -110,7 +114,8 @@ TEST_F (FactoryPresetsTest, EveryPresetRendersSafelyLevelledAndUnlikeTheOthers)
         }
         const auto levelChangeDb = decibels (rms (samples)) - decibels (inputRms);
         EXPECT_LE (peak, kMaxOutputPeak) << preset.getFileName();
-        EXPECT_LE (std::abs (levelChangeDb), kMaxLevelChangeDb) << preset.getFileName();
+        EXPECT_LE (levelChangeDb, kMaxLevelRiseDb) << preset.getFileName();
+        EXPECT_GE (levelChangeDb, -kMaxLevelDropDb) << preset.getFileName();
         std::cout << preset.getFileNameWithoutExtension() << ": peak " << juce::String (decibels (peak), 1) << " dBFS, RMS "
                   << juce::String (levelChangeDb, 1) << " dB from the input\n";
         renders.emplace_back (preset.getFileNameWithoutExtension(), std::move (samples));
