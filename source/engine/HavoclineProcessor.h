@@ -65,6 +65,12 @@ public:
         nothing in the processor reads it. Message thread. */
     HavoclineTheme theme;
 
+protected:
+    /** Adds the preset loaded last (presetHost) to the engine's instance data. */
+    havocline::state::InstanceData instanceData() const override;
+    /** Applies the engine's part, then hands the restored preset to presetHost. */
+    void applyInstanceData (const havocline::state::InstanceData& instance) override;
+
 private:
     EditorFactory editorFactory;
 

@@ -167,10 +167,23 @@ void dropNonFiniteValues (juce::ValueTree& tree)
                 child.removeProperty (kValueProperty, nullptr);
 }
 
+/** The preset's attributes with the members of @p instance that hold them. */
+template <typename Instance>
+auto presetTexts (Instance& instance)
+{
+    return std::array { std::pair { kPresetNameProperty, &instance.presetName },
+                        std::pair { kPresetAuthorProperty, &instance.presetAuthor },
+                        std::pair { kPresetPathProperty, &instance.presetPath } };
+}
+
 /** Sets the root attributes of @p instance on @p tree. */
 void writeInstanceData (const InstanceData& instance, juce::ValueTree& tree)
 {
     tree.setProperty (kOversamplingProperty, instance.oversampling, nullptr);
+
+    if (! instance.presetName.empty() || ! instance.presetPath.empty())
+        for (const auto& [name, text] : presetTexts (instance))
+            tree.setProperty (name, juce::String::fromUTF8 (text->data(), static_cast<int> (text->size())), nullptr);
 }
 
 /** Reads the instance data from the root attributes of @p tree and removes them, so that the
@@ -183,6 +196,14 @@ InstanceData takeInstanceData (juce::ValueTree& tree)
         && vela::engine::oversampling::isFactor (oversampling.getIntValue()))
         instance.oversampling = oversampling.getIntValue();
     tree.removeProperty (kOversamplingProperty, nullptr);
+
+    for (const auto& [name, text] : presetTexts (instance))
+    {
+        const auto value = tree.getProperty (name).toString().toStdString();
+        if (value.size() <= static_cast<std::size_t> (kMaxPresetTextBytes))
+            *text = value;
+        tree.removeProperty (name, nullptr);
+    }
     return instance;
 }
 

@@ -128,7 +128,7 @@ TEST_F (PluginStateTest, TheQualitySettingTravelsWithTheSessionAndStaysOutOfPres
     // even a preset made from a session state that names one.
     restore (target, stateOf (source));
     juce::MemoryBlock preset;
-    target.engine.saveState (preset, havocline::state::Scope::preset);
+    target.saveState (preset, havocline::state::Scope::preset);
     EXPECT_FALSE (xmlTextOf (preset).contains ("oversampling")) << xmlTextOf (preset);
     target.setOversampling (2);
     for (const auto& loaded : { preset, stateOf (source) })
@@ -137,6 +137,34 @@ TEST_F (PluginStateTest, TheQualitySettingTravelsWithTheSessionAndStaysOutOfPres
         EXPECT_EQ (target.getOversampling(), 2);
     }
     EXPECT_EQ (target.getLatencySamples(), target.engine.latencySamples (2));
+}
+
+// The preset loaded last is the instance's too: read from a session state, never left in the
+// parameter tree (where a preset saved later would carry it), and refused when absurdly long.
+TEST_F (PluginStateTest, TheLoadedPresetIsReadFromTheSessionAndKeptOutOfTheTree)
+{
+    struct Case
+    {
+        std::string attributes, name, author, path;
+    };
+    const std::string tooLong (static_cast<std::size_t> (havocline::state::kMaxPresetTextBytes) + 1, 'a');
+    const Case cases[] = {
+        { "", "", "", "" },
+        { " presetName=\"Tape &amp; &quot;Co&quot;\" presetAuthor=\"Ann\" presetPath=\"/p/T.veladistortionpreset\"",
+          "Tape & \"Co\"", "Ann", "/p/T.veladistortionpreset" },
+        { " presetName=\"X\" presetPath=\"" + tooLong + "\"", "X", "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto blob = blobFor ("<HavoclineState schemaVersion=\"4\"" + c.attributes + "/>");
+        const auto decoded = havocline::state::read (blob.getData(), static_cast<int> (blob.getSize()));
+        ASSERT_TRUE (decoded.has_value()) << c.attributes;
+        EXPECT_EQ (decoded->instance.presetName, c.name);
+        EXPECT_EQ (decoded->instance.presetAuthor, c.author);
+        EXPECT_EQ (decoded->instance.presetPath, c.path);
+        for (const auto* attribute : { "presetName", "presetAuthor", "presetPath" })
+            EXPECT_FALSE (decoded->tree.hasProperty (attribute)) << attribute;
+    }
 }
 
 TEST_F (PluginStateTest, VersionThreeResetsEveryFeedbackMode)
