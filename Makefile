@@ -3,8 +3,9 @@
 #   make test       Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, then ctest
 #   make tsan       ThreadSanitizer build of the tests that run threads, then ctest
 #   make fuzz       every fuzzer for FUZZ_SECONDS (default 60) each, growing the corpus kept in the repository
-#   make bench      Release build of the benchmarks and the standalone app, then run them and
-#                   measure the idle editor's CPU use under Xvfb
+#   make bench      Release build of the benchmarks and the standalone app, then run them, print
+#                   the alias table and the engine's instructions and memory per quality setting,
+#                   and measure the idle editor's CPU use under Xvfb
 #   make presets-report  Release build of vela-render and the factory presets, then the preset report
 #                   in build/release/presets-report (fails when a preset breaks a property)
 #   make format     apply .clang-format to every C++ source file
@@ -50,6 +51,8 @@ bench: deps
 	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) --target vela_benchmarks VelaDistortion_Standalone
 	scripts/run-benchmarks.sh $(RELEASE_DIR)
+	$(RELEASE_DIR)/bench/engine_alias_table
+	bench/engine/engine-cost.sh $(RELEASE_DIR)
 	bench/editor/idle-cpu.sh $(RELEASE_DIR)
 
 presets-report: deps

@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     xvfb xauth x11-utils xdotool fonts-dejavu-core openbox jalv jackd2
-    lilv-utils sox openssl python3
+    lilv-utils sox openssl python3 valgrind
     python3-numpy python3-matplotlib libebur128-dev
 )
 

@@ -1,9 +1,12 @@
 #include "editor/HavoclineEditor.h"
 #include "engine/HavoclineProcessor.h"
 
-// The plug-in factory's entry point: one processor with its editor window.
+// The plug-in factory's entry point: one processor with its editor window, at the quality a new
+// instance starts with (a host's saved state then sets its own).
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new HavoclineProcessor ([] (HavoclineProcessor& processor) -> juce::AudioProcessorEditor*
-                                   { return new HavoclineEditor (processor); });
+    auto* processor = new HavoclineProcessor ([] (HavoclineProcessor& owner) -> juce::AudioProcessorEditor*
+                                              { return new HavoclineEditor (owner); });
+    processor->setOversampling (vela::engine::oversampling::kNewInstanceFactor);
+    return processor;
 }

@@ -1,5 +1,5 @@
-// Cost of the engine's processBlock at 48 kHz stereo, reported as ns per stereo frame and
-// as the real-time factor on one core.
+// Cost of the engine's processBlock at 48 kHz stereo at every quality setting, reported as ns per
+// stereo frame and as the real-time factor on one core. Arguments: block size, oversampling.
 #include "WorstCaseSettings.h"
 #include "engine/EngineProcessor.h"
 
@@ -34,6 +34,7 @@ void processBlock (benchmark::State& state, bool worstCase)
         engine_settings::applyWorstCase (processor.parameters);
 
     const int blockSize = static_cast<int> (state.range (0));
+    processor.setOversampling (static_cast<int> (state.range (1)));
     processor.prepareToPlay (kSampleRate, blockSize);
 
     const auto signal = testSignal();
@@ -76,5 +77,5 @@ void worstCase (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (defaultState)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
-BENCHMARK (worstCase)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (defaultState)->ArgsProduct ({ { 64, 512 }, { 1, 2, 4, 8 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (worstCase)->ArgsProduct ({ { 64, 512 }, { 1, 2, 4, 8 } })->Unit (benchmark::kMicrosecond);

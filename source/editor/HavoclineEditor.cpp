@@ -147,8 +147,7 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
     presetBar.onPresetLoaded = [this] (const vela::db::PresetRow& row) { presetLoaded (row); };
     presetBar.onLoadedPresetChanged = [this] (const vela::db::PresetRow& row) { processor.presetHost.rememberLoaded (row); };
 
-    if (const auto row = processor.presetHost.findLoaded (presets.library()))
-        presetBar.setLoaded (*row);
+    showRememberedPreset();
     feedbackChips.onChange = [this] { syncFeedbackTimeKnob(); };
 
     settingsButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -217,6 +216,8 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
     periodicTick.onTick = [this]
     {
         updatePrompt.tick();
+        if (processor.presetHost.restoreCount() != shownRestoreCount)
+            showRememberedPreset();
         presetBar.refreshIfNeeded();
         if (presetBrowser != nullptr)
             presetBrowser->housekeeping();
@@ -398,6 +399,16 @@ void HavoclineEditor::presetLoaded (const vela::db::PresetRow& row)
     processor.presetHost.rememberLoaded (row);
     presetBar.setLoaded (row);
     startWordmarkGlitch();
+}
+
+void HavoclineEditor::showRememberedPreset()
+{
+    shownRestoreCount = processor.presetHost.restoreCount();
+
+    if (const auto row = processor.presetHost.findLoaded (processor.sharedPresets->library()))
+        presetBar.setLoaded (*row);
+    else
+        presetBar.clearLoaded();
 }
 
 void HavoclineEditor::startWordmarkGlitch()

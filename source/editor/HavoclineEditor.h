@@ -198,6 +198,8 @@ private:
     int moduleRowWidth() const noexcept;
     void publishOrder();
     void presetLoaded (const vela::db::PresetRow& row);
+    /** Shows the preset the processor remembers (after a window opens or a host restores a session). */
+    void showRememberedPreset();
     void applyThemeToPresetBrowser();
     void closeSettingsPanel();
     void layoutSettingsPanel();
@@ -226,6 +228,8 @@ private:
     CallbackTimer glowTimer;
     /** The 100 ms housekeeping tick of the preset bar and the update notice. */
     CallbackTimer periodicTick;
+    /** The preset host's restore count the bar last showed. */
+    std::uint32_t shownRestoreCount = 0;
 
     vela::engine::Band selectedBand = vela::engine::Band::Mid;
     HavoclineTheme theme;

@@ -5,17 +5,12 @@
 
 namespace vela::engine
 {
-namespace
-{
-constexpr double kLargestBaseRate = 48000.0;
-} // namespace
-
 int AnalysisQueue::capacityFor (double sampleRate) noexcept
 {
-    if (! (sampleRate > kLargestBaseRate))
+    if (! (sampleRate > 0.0))
         return kBaseCapacity;
     const double samples = std::ceil (sampleRate * (kReaderPeriodSeconds + kReaderLatenessSeconds));
-    return static_cast<int> (samples) + 1;
+    return std::max (kBaseCapacity, static_cast<int> (samples) + 1);
 }
 
 void AnalysisQueue::prepare (double sampleRate)

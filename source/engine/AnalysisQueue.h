@@ -18,16 +18,15 @@ namespace vela::engine
 class AnalysisQueue
 {
 public:
-    /** The capacity up to 48 kHz, and before the first prepare. */
+    /** The smallest capacity, and the capacity before the first prepare. */
     static constexpr int kBaseCapacity = 4096;
 
     /** How late a display tick may be, on top of its 33 ms period, without losing samples. */
     static constexpr double kReaderPeriodSeconds = 0.033;
     static constexpr double kReaderLatenessSeconds = 0.1;
 
-    /** The capacity for @p sampleRate (the base rate): kBaseCapacity up to 48 kHz, where the
-        displays were made for it; above, room for one tick and its lateness (the ring keeps one
-        slot free). */
+    /** The capacity for @p sampleRate (the base rate): room for one tick and its lateness (the
+        ring keeps one slot free), and never less than kBaseCapacity. */
     static int capacityFor (double sampleRate) noexcept;
 
     /** Sizes the ring for @p sampleRate. A new capacity allocates and empties the ring; the same

@@ -47,19 +47,32 @@ BandStage::BandStage (juce::AudioProcessorValueTreeState& parameters)
         getBand (band).connectAPVTS (parameters, band);
 }
 
-void BandStage::prepare (double newSampleRate, int samplesPerBlock)
+void BandStage::prepare (double newSampleRate, int samplesPerBlock, int oversampledBlock)
 {
-    sampleRate = newSampleRate;
-    const int blockSize = juce::jmax (1, samplesPerBlock);
+    baseRate = newSampleRate;
+    const int blockSize = juce::jmax (1, samplesPerBlock, oversampledBlock);
 
     for (auto& chain : bands)
-        chain.prepare (sampleRate);
-
-    for (auto* filter : { &lowCrossover, &highCrossover, &highAllpass })
-        filter->prepare (sampleRate);
+        chain.prepare (baseRate);
 
     for (auto* buffer : { &lowBuffer, &midBuffer, &highBuffer })
         buffer->setSize (kMaxChannels, blockSize);
+
+    startCrossoversAt (baseRate);
+}
+
+void BandStage::setOversampling (int factor) noexcept
+{
+    for (auto& chain : bands)
+        chain.setOversampling (factor);
+    startCrossoversAt (baseRate * factor);
+}
+
+void BandStage::startCrossoversAt (double rate) noexcept
+{
+    sampleRate = rate;
+    for (auto* filter : { &lowCrossover, &highCrossover, &highAllpass })
+        filter->prepare (sampleRate);
 
     // Start inside the legal range, so that the first glide never passes the Nyquist frequency.
     const float maxHz = juce::jmax (kMinCrossoverHz, static_cast<float> (sampleRate * 0.5 * 0.98));

@@ -28,8 +28,15 @@ public:
         outlive the stage. */
     explicit BandStage (juce::AudioProcessorValueTreeState& parameters);
 
-    /** Prepares the chains, the crossover filters, the band buffers and the crossover smoothers. Allocates. */
-    void prepare (double sampleRate, int samplesPerBlock);
+    /** Prepares the chains, the crossover filters, the band buffers and the crossover smoothers
+        for blocks of up to @p samplesPerBlock samples at @p sampleRate, or of up to
+        @p oversampledBlock samples at an oversampled rate. Runs at 1x. Allocates. */
+    void prepare (double sampleRate, int samplesPerBlock, int oversampledBlock = 0);
+
+    /** Runs the whole stage at @p factor (1, 2, 4 or 8) times the prepared rate: the crossovers,
+        their 50 ms glides and the chains (DistortionProcessor::setOversampling). The crossover
+        filters start from a cleared state. Real-time safe; between blocks. */
+    void setOversampling (int factor) noexcept;
 
     /** Clears the chains' and the crossover filters' states; releases no memory. */
     void reset() noexcept;
@@ -53,6 +60,8 @@ private:
     using CrossoverSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
     void updateCrossovers (int numSamples) noexcept;
+    /** Sets the crossover filters and smoothers to @p rate, starting from the current settings. */
+    void startCrossoversAt (double rate) noexcept;
     void runChain (Band band, juce::AudioBuffer<float>& buffer) noexcept;
     /** Runs the crossovers over the first @p numChannels (1 or 2) channels of @p block, writing the
         bands of the active switches into their buffers. */
@@ -69,7 +78,7 @@ private:
     std::atomic<float>* bandHighActive = nullptr;
 
     CrossoverSmoother lowCrossoverSmoother, highCrossoverSmoother;
-    double sampleRate = 44100.0;
+    double baseRate = 44100.0, sampleRate = 44100.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandStage)
 };

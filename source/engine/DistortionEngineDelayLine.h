@@ -6,6 +6,7 @@
 
 #include "engine/DistortionProcessorMono.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -94,5 +95,202 @@ void DistortionEngine<Sample>::readDelayRun (ReadPosition position, Sample* dela
         }
         delayed[index] = fraction * olderSamples + (1.0f - fraction) * newerSamples;
     }
+}
+} // namespace vela::engine
+
+namespace vela::engine
+{
+//==============================================================================
+// The loop's store, at 1x the four-second lines above, oversampled the short line at the running
+// rate and the four-second lines at the base rate.
+
+/** How many samples back the feedback read starts, in samples of the running rate. */
+template <typename Sample>
+int DistortionEngine<Sample>::loopReadDistance() const noexcept
+{
+    return oversampling == 1 ? feedbackReadDistance() : static_cast<int> (oversampledDelay());
+}
+
+/** The delayed sample for the sample @p ahead samples after the next one to be written. */
+template <typename Sample>
+Sample DistortionEngine<Sample>::readLoop (int ahead) const noexcept
+{
+    if (oversampling == 1)
+        return readDelayLines (feedbackReadPosition(), ahead);
+    return readOversampledLoop (oversampledDelay(), ahead);
+}
+
+/** readLoop for the next @p numSamples samples, which must not reach the samples they write. */
+template <typename Sample>
+void DistortionEngine<Sample>::readLoopRun (Sample* delayed, int numSamples) const noexcept
+{
+    if (oversampling == 1)
+    {
+        readDelayRun (feedbackReadPosition(), delayed, numSamples);
+        return;
+    }
+    const float delay = oversampledDelay();
+    for (int index = 0; index < numSamples; ++index)
+        delayed[index] = readOversampledLoop (delay, index);
+}
+
+/** Stores @p numSamples results of the chain: at 1x the first @p lanesToWrite lanes, oversampled
+    every lane. */
+template <typename Sample>
+void DistortionEngine<Sample>::writeLoop (const Sample* wet, int numSamples, int lanesToWrite) noexcept
+{
+    if (oversampling > 1)
+    {
+        writeOversampledLoop (wet, numSamples);
+        return;
+    }
+
+    // Each channel's lane of the run goes into its line, in at most two pieces around the end.
+    const auto* wetLanes = reinterpret_cast<const float*> (wet);
+    for (int channel = 0; channel < lanesToWrite; ++channel)
+    {
+        auto& line = delayLines[(std::size_t) channel];
+        if (line.empty())
+            continue;
+        const int size = static_cast<int> (line.size());
+        int writeIndex = writeIndices[(std::size_t) channel];
+        for (int index = 0; index < numSamples;)
+        {
+            const int piece = std::min (numSamples - index, size - writeIndex);
+            float* destination = line.data() + writeIndex;
+            for (int offset = 0; offset < piece; ++offset)
+                destination[offset] = wetLanes[(index + offset) * static_cast<int> (sizeof (Sample) / sizeof (float)) + channel];
+            index += piece;
+            writeIndex += piece;
+            if (writeIndex >= size)
+                writeIndex = 0;
+        }
+        writeIndices[(std::size_t) channel] = writeIndex;
+    }
+}
+
+//==============================================================================
+/** The feedback delay in samples of the running rate: at least one, and short enough that the
+    base-rate lines hold what the read needs. */
+template <typename Sample>
+float DistortionEngine<Sample>::oversampledDelay() const noexcept
+{
+    const float delay = feedbackTime * sampleRate / 1000.0f;
+    const float longest = static_cast<float> ((static_cast<int> (delayLines[0].size()) - 4) * oversampling);
+    return delay >= 1.0f ? std::min (delay, longest) : 1.0f;
+}
+
+/** The short line up to the crossover, the base-rate lines beyond it, and a linear blend of both
+    inside it. */
+template <typename Sample>
+Sample DistortionEngine<Sample>::readOversampledLoop (float delay, int ahead) const noexcept
+{
+    const float start = kCrossoverStartSeconds * sampleRate;
+    const float end = kCrossoverEndSeconds * sampleRate;
+    if (delay <= start)
+        return readHighRateLine (delay, ahead);
+    if (delay >= end)
+        return readBaseRateLines (delay, ahead);
+    const Sample near = readHighRateLine (delay, ahead);
+    return near + ((delay - start) / (end - start)) * (readBaseRateLines (delay, ahead) - near);
+}
+
+namespace loopFrames
+{
+/** The frame of @p lanes floats at @p frame. */
+template <typename Sample>
+inline Sample load (const float* frame) noexcept
+{
+    if constexpr (lanes::Traits<Sample>::count == 1)
+        return frame[0];
+    else
+        return Sample { frame[0], frame[1], 0.0f, 0.0f };
+}
+
+template <typename Sample>
+inline void store (float* frame, Sample value) noexcept
+{
+    frame[0] = lanes::lane (value, 0);
+    if constexpr (lanes::Traits<Sample>::count > 1)
+        frame[1] = lanes::lane (value, 1);
+}
+} // namespace loopFrames
+
+/** The short line, read like the 1x lines: linear interpolation between two samples. */
+template <typename Sample>
+Sample DistortionEngine<Sample>::readHighRateLine (float delay, int ahead) const noexcept
+{
+    const int whole = static_cast<int> (delay);
+    const float fraction = delay - static_cast<float> (whole);
+    int newer = highRateWrite + ahead - whole;
+    if (newer < 0)
+        newer += highRateFrames;
+    if (newer >= highRateFrames)
+        newer -= highRateFrames;
+    const int older = newer == 0 ? highRateFrames - 1 : newer - 1;
+    const float* line = highRateLine.data();
+    return fraction * loopFrames::load<Sample> (line + older * kLanes)
+           + (1.0f - fraction) * loopFrames::load<Sample> (line + newer * kLanes);
+}
+
+/** The base-rate lines between the four samples around the read, by cubic (Catmull-Rom)
+    interpolation. The last sample the decimators wrote stands for the running-rate sample
+    (decimator delay) before the one that completed it. */
+template <typename Sample>
+Sample DistortionEngine<Sample>::readBaseRateLines (float delay, int ahead) const noexcept
+{
+    const int decimator = oversampling == 2 ? 0 : oversampling == 4 ? 1 : 2;
+    const int sinceLast = (loopDecimatorPhase + oversampling - 1) % oversampling;
+    const float back = (delay - static_cast<float> (ahead + 1 + sinceLast + loopDecimatorDelays[(std::size_t) decimator]))
+                       / static_cast<float> (oversampling);
+    const int whole = static_cast<int> (back);
+    const float t = 1.0f - (back - static_cast<float> (whole)); // from the older sample towards the newer
+
+    const int size = static_cast<int> (delayLines[0].size());
+    const auto at = [&] (int stepsBack)
+    {
+        int index = writeIndices[0] - 1 - stepsBack;
+        while (index < 0)
+            index += size;
+        Sample value {};
+        for (int channel = 0; channel < kLanes; ++channel)
+            lanes::setLane (value, channel, delayLines[(std::size_t) channel][(std::size_t) index]);
+        return value;
+    };
+    const Sample newest = at (whole - 1), newer = at (whole), older = at (whole + 1), oldest = at (whole + 2);
+
+    const Sample slopeOlder = 0.5f * (newer - oldest);
+    const Sample slopeNewer = 0.5f * (newest - older);
+    const Sample c2 = 3.0f * (newer - older) - 2.0f * slopeOlder - slopeNewer;
+    const Sample c3 = 2.0f * (older - newer) + slopeOlder + slopeNewer;
+    return older + t * (slopeOlder + t * (c2 + t * c3));
+}
+
+/** Every lane of @p numSamples results into the short line, and through the decimator into the
+    base-rate lines. */
+template <typename Sample>
+void DistortionEngine<Sample>::writeOversampledLoop (const Sample* wet, int numSamples) noexcept
+{
+    float* line = highRateLine.data();
+    for (int index = 0; index < numSamples; ++index)
+    {
+        loopFrames::store (line + highRateWrite * kLanes, wet[index]);
+        if (++highRateWrite == highRateFrames)
+            highRateWrite = 0;
+    }
+
+    const int decimator = oversampling == 2 ? 0 : oversampling == 4 ? 1 : 2;
+    const int produced = loopDecimators[(std::size_t) decimator].process (wet, numSamples, decimated.data());
+    const int size = static_cast<int> (delayLines[0].size());
+    for (int index = 0; index < produced; ++index)
+    {
+        for (int channel = 0; channel < kLanes; ++channel)
+            delayLines[(std::size_t) channel][(std::size_t) writeIndices[(std::size_t) channel]] =
+                lanes::lane (decimated[(std::size_t) index], channel);
+        for (auto& writeIndex : writeIndices)
+            if (++writeIndex == size)
+                writeIndex = 0;
+    }
+    loopDecimatorPhase = (loopDecimatorPhase + numSamples) % oversampling;
 }
 } // namespace vela::engine

@@ -220,6 +220,15 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
 
     const float saturationGain = 1.0f + pedalModel::kSaturationGainPerDrive * pedalDrive;
     const float opAmpGain = 1.0f + pedalModel::kOpAmpGainPerDrive * pedalDrive;
+    // Oversampled, the clipping branch's hard clip is averaged from the previous sample.
+    const auto clip = [this, &channels] (Sample driven)
+    {
+        if (oversampling == 1)
+            return shaping::pedalClip (driven);
+        const Sample clipped = shaping::hardClipMean (channels.pedalDriven, driven, 1.0f / shaping::kPedalClipLevel);
+        channels.pedalDriven = driven;
+        return clipped;
+    };
 
     if constexpr (kLanes == 2)
     {
@@ -233,7 +242,7 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
         const Sample highPassed = pairedSection (0, lanes::pairFrames (s, s));
         const Sample driven = Sample { saturationGain, saturationGain, opAmpGain, opAmpGain } * pairedSection (1, highPassed);
         const Sample saturated = shaping::pedalSaturate (driven);
-        const Sample clipped = shaping::pedalClip (driven);
+        const Sample clipped = clip (driven);
         const lanes::Mask<Sample> saturationLanes { -1, -1, 0, 0 };
         const Sample lowPassed = pairedSection (2, lanes::select (saturationLanes, saturated, clipped));
         const Sample shelved = section (toneLowShelf, section (toneHighShelf, lowPassed));
@@ -257,7 +266,7 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
         const Sample b1 = section (opAmpHighPass, s);
         const Sample b2 = section (driveLowPass, b1);
         const Sample b3 = opAmpGain * b2;
-        const Sample clipped = shaping::pedalClip (b3);
+        const Sample clipped = clip (b3);
         const Sample b4 = section (toneLowPass, clipped);
         channels.slewOutput += lanes::clamp (b4 - channels.slewOutput, lanes::splat<Sample> (-slewLimit),
                                              lanes::splat<Sample> (slewLimit));

@@ -12,7 +12,6 @@ namespace
 {
 constexpr double kRampSeconds = 0.05;
 constexpr float kWriteTolerance = 0.0001f;
-constexpr float kTwoPiTwentyHz = 125.66371f;
 
 float switchLevel (const std::atomic<float>* value) noexcept
 {
@@ -51,26 +50,35 @@ void DistortionProcessor::connectAPVTS (juce::AudioProcessorValueTreeState& para
 
 void DistortionProcessor::prepare (double sampleRate)
 {
-    engine.init (static_cast<float> (sampleRate));
+    baseRate = sampleRate;
+    engine.init (static_cast<float> (sampleRate), oversampling::kMaxFactor);
+    startAt (sampleRate);
+}
 
+void DistortionProcessor::setOversampling (int factor) noexcept
+{
+    engine.setOversampling (factor);
+    blocksDc = engine.getOversampling() == 1;
+    startAt (baseRate * engine.getOversampling());
+}
+
+void DistortionProcessor::startAt (double rate) noexcept
+{
     for (int index = 0; index < numSmoothed; ++index)
     {
         const float initial = initialValue (index);
-        smoothers[(size_t) index].reset (sampleRate, kRampSeconds);
+        smoothers[(size_t) index].reset (rate, kRampSeconds);
         smoothers[(size_t) index].setCurrentAndTargetValue (initial);
     }
 
     lastFeedbackMode = -1;
-    dcPreviousInput = lanes::Stereo {};
-    dcPreviousOutput = lanes::Stereo {};
-    dcCoefficient = 1.0f - kTwoPiTwentyHz / static_cast<float> (sampleRate);
+    dcBlocker.prepare (rate);
 }
 
 void DistortionProcessor::reset() noexcept
 {
     engine.clear();
-    dcPreviousInput = lanes::Stereo {};
-    dcPreviousOutput = lanes::Stereo {};
+    dcBlocker.reset();
 }
 
 void DistortionProcessor::requestOrder (const ModuleOrder& order) noexcept
@@ -213,13 +221,14 @@ void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexce
         if (rightSamples != nullptr)
         {
             const auto y = engine.processSample (lanes::Stereo { leftSamples[sample], rightSamples[sample], 0.0f, 0.0f });
-            const auto out = removeDc (y, dcPreviousInput, dcPreviousOutput);
+            const auto out = blocksDc ? dcBlocker.process (y) : y;
             leftSamples[sample] = out[0];
             rightSamples[sample] = out[1];
         }
         else
         {
-            leftSamples[sample] = removeDcFirstLane (engine.processFirstLane (leftSamples[sample])[0]);
+            const float y = engine.processFirstLane (leftSamples[sample])[0];
+            leftSamples[sample] = blocksDc ? dcBlocker.processFirstLane (y) : y;
         }
     }
 }
@@ -238,42 +247,27 @@ void DistortionProcessor::processSteadyBlock (float* leftSamples, float* rightSa
         if (rightSamples != nullptr)
         {
             engine.processBlock (run.data(), length);
-            // The blocker's states stay in locals (registers) for the run.
-            auto previousInput = dcPreviousInput;
-            auto previousOutput = dcPreviousOutput;
+            if (blocksDc)
+            {
+                // The blocker's states stay in a local (registers) for the run.
+                auto blocker = dcBlocker;
+                for (int index = 0; index < length; ++index)
+                    run[(size_t) index] = blocker.process (run[(size_t) index]);
+                dcBlocker = blocker;
+            }
             for (int index = 0; index < length; ++index)
             {
-                const auto out = removeDc (run[(size_t) index], previousInput, previousOutput);
-                leftSamples[start + index] = out[0];
-                rightSamples[start + index] = out[1];
+                leftSamples[start + index] = run[(size_t) index][0];
+                rightSamples[start + index] = run[(size_t) index][1];
             }
-            dcPreviousInput = previousInput;
-            dcPreviousOutput = previousOutput;
         }
         else
         {
             engine.processBlockFirstLane (run.data(), length);
             for (int index = 0; index < length; ++index)
-                leftSamples[start + index] = removeDcFirstLane (run[(size_t) index][0]);
+                leftSamples[start + index] = blocksDc ? dcBlocker.processFirstLane (run[(size_t) index][0]) : run[(size_t) index][0];
         }
     }
 }
 
-lanes::Stereo DistortionProcessor::removeDc (lanes::Stereo y, lanes::Stereo& previousInput,
-                                             lanes::Stereo& previousOutput) const noexcept
-{
-    // out = y - previous y + coefficient x previous out, per channel.
-    const auto out = y - previousInput + dcCoefficient * previousOutput;
-    previousInput = y;
-    previousOutput = out;
-    return out;
-}
-
-float DistortionProcessor::removeDcFirstLane (float y) noexcept
-{
-    const float out = y - dcPreviousInput[0] + dcCoefficient * dcPreviousOutput[0];
-    dcPreviousInput[0] = y;
-    dcPreviousOutput[0] = out;
-    return out;
-}
 } // namespace vela::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandParameterTable.h"
+#include "engine/DcBlocker.h"
 #include "engine/DistortionProcessorMono.h"
 #include "engine/Parameters.h"
 
@@ -55,8 +56,16 @@ public:
     /** True once connected to a tree that has this band's mix parameter. */
     bool isConnected() const noexcept { return mixValue != nullptr; }
 
-    /** Prepares both engines and the smoothers for @p sampleRate. Allocates. */
+    /** Prepares both engines and the smoothers for @p sampleRate, with room to run at up to
+        oversampling::kMaxFactor times it; runs at 1x. Allocates. */
     void prepare (double sampleRate);
+
+    /** Runs the chain at @p factor (1, 2, 4 or 8) times the prepared rate: the engines follow
+        (DistortionEngine::setOversampling) and the smoothers keep their 50 ms, starting from the
+        current settings. Oversampled, the chain leaves its DC blocker out: the sound engine runs
+        one on the band sum at the base rate, where it is exactly the 1x blocker. Real-time safe;
+        between blocks. */
+    void setOversampling (int factor) noexcept;
 
     /** Clears both engines' delay lines, filter, envelope, gate and hold states and the DC blockers. */
     void reset() noexcept;
@@ -91,9 +100,8 @@ private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     void processSteadyBlock (float* leftSamples, float* rightSamples, int numSamples) noexcept;
-    /** The DC blocker on both channels, with its states in @p previousInput and @p previousOutput. */
-    lanes::Stereo removeDc (lanes::Stereo y, lanes::Stereo& previousInput, lanes::Stereo& previousOutput) const noexcept;
-    float removeDcFirstLane (float y) noexcept;
+    /** Starts the smoothers from the current settings and clears the DC blocker, at @p rate. */
+    void startAt (double rate) noexcept;
     void updateTargets() noexcept;
     void updateFeedbackTime() noexcept;
     void writeValue (int index, float value) noexcept;
@@ -112,10 +120,11 @@ private:
     std::atomic<float>* feedbackHzValue = nullptr;
 
     double tempoBpm = 120.0;
+    double baseRate = 44100.0;
     int lastFeedbackMode = -1;
 
-    lanes::Stereo dcPreviousInput {}, dcPreviousOutput {};
-    float dcCoefficient = 1.0f;
+    DcBlocker dcBlocker;
+    bool blocksDc = true;
 
     std::atomic<std::uint64_t> requestedOrder { packModuleOrder (kDefaultModuleOrder) };
     std::atomic<std::uint64_t> appliedOrder { packModuleOrder (kDefaultModuleOrder) };

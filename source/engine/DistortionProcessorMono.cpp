@@ -23,17 +23,37 @@ using inputGate::kGateSeconds;
 using lanes::select;
 using lanes::splat;
 template <typename Sample>
-void DistortionEngine<Sample>::init (float newSampleRate)
+void DistortionEngine<Sample>::init (float newSampleRate, int newMaxOversampling)
 {
     const float fs = newSampleRate;
     setBits (bits);
     delaySampleRate = fs;
-    sampleRate = fs;
 
     for (auto& line : delayLines)
         line.assign (static_cast<size_t> (static_cast<int> (kLongestDelaySeconds * fs) + 2), 0.0f);
     writeIndices = {};
 
+    maxOversampling = newMaxOversampling;
+    oversampling = 1;
+    if (maxOversampling > 1)
+    {
+        highRateFrames = static_cast<int> (std::ceil (kHighRateLineSeconds * fs * static_cast<float> (maxOversampling))) + kRunLength + 2;
+        highRateLine.assign (static_cast<size_t> (highRateFrames * kLanes), 0.0f);
+        for (size_t index = 0; index < loopDecimators.size(); ++index)
+        {
+            const auto filters = OversamplingFilters::design (fs, 2 << index);
+            loopDecimators[index].prepare (filters, kRunLength, DownsamplingCascade<Sample>::LastStep::halfBand);
+            loopDecimatorDelays[index] = filters.halfBandDownDelayAtHighestRate();
+        }
+    }
+
+    setRate (fs);
+}
+
+template <typename Sample>
+void DistortionEngine<Sample>::setRate (float fs) noexcept
+{
+    sampleRate = fs;
     envelopeDecay = std::exp (-1.0f / (kEnvelopeDecaySeconds * fs));
     gateCoefficient = 1.0f - std::exp (-1.0f / (kGateSeconds * fs));
 
@@ -50,12 +70,30 @@ void DistortionEngine<Sample>::init (float newSampleRate)
 }
 
 template <typename Sample>
+void DistortionEngine<Sample>::setOversampling (int factor) noexcept
+{
+    oversampling = vela::engine::oversampling::isFactor (factor) && factor <= maxOversampling ? factor : 1;
+    setRate (delaySampleRate * static_cast<float> (oversampling));
+
+    std::fill (highRateLine.begin(), highRateLine.end(), 0.0f);
+    highRateWrite = 0;
+    for (auto& decimator : loopDecimators)
+        decimator.reset();
+    loopDecimatorPhase = 0;
+}
+
+template <typename Sample>
 void DistortionEngine<Sample>::clear() noexcept
 {
     state = {};
     writeIndices = {};
     for (auto& line : delayLines)
         std::fill (line.begin(), line.end(), 0.0f);
+    std::fill (highRateLine.begin(), highRateLine.end(), 0.0f);
+    highRateWrite = 0;
+    for (auto& decimator : loopDecimators)
+        decimator.reset();
+    loopDecimatorPhase = 0;
 }
 
 template <typename Sample>
@@ -144,8 +182,7 @@ Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
     if (mix <= 0.0f)
         return xi * outputGain;
 
-    const Sample delayed = feedbackGain > 0.0f && ! delayLines[0].empty() ? readDelayLines (feedbackReadPosition(), 0)
-                                                                          : splat<Sample> (0.0f);
+    const Sample delayed = feedbackGain > 0.0f && ! delayLines[0].empty() ? readLoop (0) : splat<Sample> (0.0f);
 
     Sample s = withGatedFeedback (xi, delayed, state.envelope, state.gate);
 
@@ -158,15 +195,22 @@ Sample DistortionEngine<Sample>::step (Sample x, int lanesToWrite) noexcept
         s = level >= 1.0f ? y : s + (y - s) * level;
     }
 
-    for (int channel = 0; channel < lanesToWrite; ++channel)
+    if (oversampling > 1)
     {
-        auto& line = delayLines[(size_t) channel];
-        if (line.empty())
-            continue;
-        auto& writeIndex = writeIndices[(size_t) channel];
-        line[static_cast<size_t> (writeIndex)] = lanes::lane (s, channel);
-        if (++writeIndex >= static_cast<int> (line.size()))
-            writeIndex = 0;
+        writeOversampledLoop (&s, 1);
+    }
+    else
+    {
+        for (int channel = 0; channel < lanesToWrite; ++channel)
+        {
+            auto& line = delayLines[(size_t) channel];
+            if (line.empty())
+                continue;
+            auto& writeIndex = writeIndices[(size_t) channel];
+            line[static_cast<size_t> (writeIndex)] = lanes::lane (s, channel);
+            if (++writeIndex >= static_cast<int> (line.size()))
+                writeIndex = 0;
+        }
     }
 
     return (mix * s + (1.0f - mix) * xi) * outputGain;
@@ -185,7 +229,7 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
     // Module by module is the same as sample by sample as long as no sample of the run reads
     // what an earlier sample of the run writes into the delay line.
     const bool feedbackOn = feedbackGain > 0.0f && ! delayLines[0].empty();
-    if (feedbackOn && feedbackReadDistance() < numSamples)
+    if (feedbackOn && loopReadDistance() < numSamples)
     {
         for (int index = 0; index < numSamples; ++index)
             samples[index] = step (samples[index], lanesToWrite);
@@ -194,7 +238,7 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
 
     std::array<Sample, kRunLength> dry, wet;
     if (feedbackOn)
-        readDelayRun (feedbackReadPosition(), wet.data(), numSamples);
+        readLoopRun (wet.data(), numSamples);
     else
         std::fill (wet.begin(), wet.begin() + numSamples, splat<Sample> (0.0f));
 
@@ -230,7 +274,11 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
                     runStatelessModule (unchanged);
                 break;
             case Module::Wavefolder:
-                if (wavefoldMix > 0.0f)
+                if (wavefoldMix > 0.0f && oversampling > 1)
+                {
+                    wavefoldAntialiasedOverRun (wet.data(), numSamples, level);
+                }
+                else if (wavefoldMix > 0.0f)
                 {
                     const auto gains = wavefoldGains();
                     runStatelessModule ([this, gains] (Sample s) { return wavefold (s, gains); });
@@ -240,7 +288,12 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
                     runStatelessModule (unchanged);
                 }
                 break;
-            case Module::Clipper: runStatelessModule ([this] (Sample s) { return applyClipper (s); }); break;
+            case Module::Clipper:
+                if (oversampling > 1)
+                    clipAntialiasedOverRun (wet.data(), numSamples, level);
+                else
+                    runStatelessModule ([this] (Sample s) { return applyClipper (s); });
+                break;
             case Module::Pedal:
                 if (pedalMix > 0.0f)
                 {
@@ -252,28 +305,7 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
         }
     }
 
-    // Each channel's lane of the run goes into its line, in at most two pieces around the end.
-    const auto* wetLanes = reinterpret_cast<const float*> (wet.data());
-    for (int channel = 0; channel < lanesToWrite; ++channel)
-    {
-        auto& line = delayLines[(size_t) channel];
-        if (line.empty())
-            continue;
-        const int size = static_cast<int> (line.size());
-        int writeIndex = writeIndices[(size_t) channel];
-        for (int index = 0; index < numSamples;)
-        {
-            const int piece = std::min (numSamples - index, size - writeIndex);
-            float* destination = line.data() + writeIndex;
-            for (int offset = 0; offset < piece; ++offset)
-                destination[offset] = wetLanes[(index + offset) * static_cast<int> (sizeof (Sample) / sizeof (float)) + channel];
-            index += piece;
-            writeIndex += piece;
-            if (writeIndex >= size)
-                writeIndex = 0;
-        }
-        writeIndices[(size_t) channel] = writeIndex;
-    }
+    writeLoop (wet.data(), numSamples, lanesToWrite);
 
     for (int index = 0; index < numSamples; ++index)
         samples[index] = (mix * wet[(size_t) index] + (1.0f - mix) * dry[(size_t) index]) * outputGain;
@@ -328,14 +360,36 @@ template <typename Sample>
 }
 
 template <typename Sample>
+[[gnu::flatten]] void DistortionEngine<Sample>::clipAntialiasedOverRun (Sample* wet, int numSamples, float level) noexcept
+{
+    auto channels = state;
+    applyOverRun<false> (wet, numSamples, level, [this, &channels] (Sample s) { return clipAntialiased (s, channels); });
+    state = channels;
+}
+
+template <typename Sample>
+[[gnu::flatten]] void DistortionEngine<Sample>::wavefoldAntialiasedOverRun (Sample* wet, int numSamples, float level) noexcept
+{
+    auto channels = state;
+    const auto gains = wavefoldGains();
+    applyOverRun<false> (wet, numSamples, level,
+                         [this, gains, &channels] (Sample s) { return wavefoldAntialiased (s, gains, channels); });
+    state = channels;
+}
+
+template <typename Sample>
 Sample DistortionEngine<Sample>::applyModule (std::uint8_t module, Sample s) noexcept
 {
     switch (static_cast<Module> (module))
     {
         case Module::BitCrusher: return applyBitCrusher (s);
         case Module::SampleRateReducer: return applySampleRateReducer (s);
-        case Module::Wavefolder: applyWavefolder (s); return s;
-        case Module::Clipper: return applyClipper (s);
+        case Module::Wavefolder:
+            if (wavefoldMix > 0.0f && oversampling > 1)
+                return wavefoldAntialiased (s, wavefoldGains(), state);
+            applyWavefolder (s);
+            return s;
+        case Module::Clipper: return oversampling > 1 ? clipAntialiased (s, state) : applyClipper (s);
         case Module::Pedal: return applyPedal (s);
     }
     return s;
@@ -362,7 +416,11 @@ inline bool DistortionEngine<Sample>::reducesSampleRate() const noexcept
 template <typename Sample>
 inline Sample DistortionEngine<Sample>::reduceSampleRate (Sample s, Sample& holdCounter, Sample& heldSample) const noexcept
 {
-    return shaping::reduceSampleRate (s, sampleRateReduction, sampleRateReduceMix, holdCounter, heldSample);
+    if (oversampling == 1)
+        return shaping::reduceSampleRate (s, sampleRateReduction, sampleRateReduceMix, holdCounter, heldSample);
+    // A 1x hold lasts a whole number of samples, ceil (reduction): it lasts as long oversampled.
+    return shaping::reduceSampleRate (s, std::ceil (sampleRateReduction), sampleRateReduceMix, holdCounter, heldSample,
+                                      1.0f / static_cast<float> (oversampling));
 }
 
 template <typename Sample>
@@ -388,6 +446,36 @@ template <typename Sample>
 Sample DistortionEngine<Sample>::applyClipper (Sample s) const noexcept
 {
     return shaping::clip (s, softClipDrive, hardClipGain, clipperMix);
+}
+
+template <typename Sample>
+inline Sample DistortionEngine<Sample>::clipAntialiased (Sample s, ChannelState& channels) const noexcept
+{
+    if (hardClipGain <= 1.0f)
+        return applyClipper (s);
+
+    // shaping::clip with its hard stage averaged from the previous sample, and the input mixed in
+    // at the midpoint too, so that both sides of the mix lag by the same half sample.
+    const Sample one = splat<Sample> (1.0f);
+    const Sample stage = softClipDrive > 1.0f ? lanes::clamp (fastmath::tanh (softClipDrive * s), -one, one) : s;
+    const Sample clipped = shaping::hardClipMean (channels.clipperStage, stage, hardClipGain);
+    const Sample input = 0.5f * (channels.clipperInput + s);
+    channels.clipperInput = s;
+    channels.clipperStage = stage;
+    return (1.0f - clipperMix) * input + clipperMix * clipped;
+}
+
+template <typename Sample>
+inline Sample DistortionEngine<Sample>::wavefoldAntialiased (Sample s, WavefoldGains gains, ChannelState& channels) const noexcept
+{
+    const Sample v = s - wavefoldOffset;
+    const Sample antiderivative = shaping::foldAntiderivative (v, gains);
+    const Sample folded = shaping::foldMean (channels.folderInput - wavefoldOffset, v, channels.folderAntiderivative,
+                                             antiderivative, gains);
+    const Sample input = 0.5f * (channels.folderInput + s);
+    channels.folderInput = s;
+    channels.folderAntiderivative = antiderivative;
+    return (1.0f - wavefoldMix) * input + wavefoldMix * folded;
 }
 
 template class DistortionEngine<float>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ModuleShaping.h"
+#include "engine/Oversampler.h"
 #include "engine/SampleLanes.h"
 
 #include <array>
@@ -80,6 +81,12 @@ inline constexpr bool pedalEnabled = true;
     The band chain writes smoothed values into the engine and calls processSample once per sample.
     init is the only method that allocates; everything else is real-time safe. Not thread-safe:
     one thread at a time (the audio thread once prepared).
+
+    Oversampled (setOversampling), the engine runs at a multiple of the rate init was given. Its
+    feedback loop then keeps two stores: a short line at the running rate for delays up to
+    kHighRateLineSeconds, and the four-second lines at the base rate, fed through a half-band
+    decimator and read back with cubic interpolation, for longer ones; between the two the read
+    crosses over smoothly. So the lines take no more memory than at 1x, and delay times stay exact.
 */
 template <typename Sample>
 class DistortionEngine
@@ -89,8 +96,29 @@ public:
     static constexpr int kLanes = lanes::Traits<Sample>::count;
 
     /** Prepares the engine for @p sampleRate: sizes and clears the four-second delay lines, and
-        sets the envelope, gate and fixed filter coefficients. Allocates; not real-time safe. */
-    void init (float sampleRate);
+        sets the envelope, gate and fixed filter coefficients. With @p maxOversampling above 1 it
+        also sizes what running at up to that many times the rate needs (see setOversampling).
+        Runs at 1x afterwards. Allocates; not real-time safe. */
+    void init (float sampleRate, int maxOversampling = 1);
+
+    /** Runs the engine at @p factor (1, 2, 4 or 8, at most the maximum given to init) times the
+        rate given to init. Every coefficient follows the running rate, so that times, corners,
+        the slew limit and the feedback delay keep their meaning; the sample-rate reducer holds for
+        as long as at 1x. From 2x the clipper's hard stage, the wavefolder and the pedal's clipping
+        branch average their curve between one sample and the next (first-order antiderivative
+        anti-aliasing), and the clipper and the wavefolder then mix in their input half a sample
+        late too, in step with the curve. Clears every state but the envelope and the gate, and
+        the short feedback line; keeps the four-second lines. Real-time safe. */
+    void setOversampling (int factor) noexcept;
+
+    /** The factor set last (1 after init). */
+    int getOversampling() const noexcept { return oversampling; }
+
+    /** How long the short feedback line of an oversampled engine reaches, and where the read
+        crosses over to the base-rate lines, in seconds. */
+    static constexpr float kHighRateLineSeconds = 0.05f;
+    static constexpr float kCrossoverStartSeconds = 0.04f;
+    static constexpr float kCrossoverEndSeconds = 0.045f;
 
     /** Clears the delay lines, the hold, envelope and gate states, every filter state and the slew
         limiter. Keeps the settings and the delay lines' size. */
@@ -224,6 +252,8 @@ private:
         Sample envelope {}, gate {};
         Sample slewOutput {};
         std::array<Sample, 2 * numSections> filterStates {}; // z1, z2 of each section
+        // The previous sample's values the anti-aliased curves average from (2x and above).
+        Sample clipperInput {}, clipperStage {}, folderInput {}, folderAntiderivative {}, pedalDriven {};
     };
 
     using WavefoldGains = shaping::WavefoldGains;
@@ -240,6 +270,20 @@ private:
     /** The level of @p module in the chain; 0 for a number that names no module. */
     float activeLevel (std::uint8_t module) const noexcept;
     int feedbackReadDistance() const noexcept;
+    void setRate (float rate) noexcept;
+    int loopReadDistance() const noexcept;
+    Sample readLoop (int ahead) const noexcept;
+    void readLoopRun (Sample* delayed, int numSamples) const noexcept;
+    void writeLoop (const Sample* wet, int numSamples, int lanesToWrite) noexcept;
+    float oversampledDelay() const noexcept;
+    Sample readOversampledLoop (float delay, int ahead) const noexcept;
+    Sample readHighRateLine (float delay, int ahead) const noexcept;
+    Sample readBaseRateLines (float delay, int ahead) const noexcept;
+    void writeOversampledLoop (const Sample* wet, int numSamples) noexcept;
+    Sample clipAntialiased (Sample s, ChannelState& channels) const noexcept;
+    Sample wavefoldAntialiased (Sample s, WavefoldGains gains, ChannelState& channels) const noexcept;
+    void clipAntialiasedOverRun (Sample* wet, int numSamples, float level) noexcept;
+    void wavefoldAntialiasedOverRun (Sample* wet, int numSamples, float level) noexcept;
     void keepOtherLanes (const ChannelState& before) noexcept;
     void setFixedPedalSections (float sampleRate) noexcept;
     void setSection (Section section, const Coefficients& design) noexcept;
@@ -281,6 +325,17 @@ private:
     std::array<std::vector<float>, kLanes> delayLines;
     std::array<int, kLanes> writeIndices {};
     float delaySampleRate = 44100.0f;
+
+    // Oversampled: the factor, the short line at the running rate (frames of kLanes floats, a
+    // ring), and the decimators into the base-rate lines (for 2x, 4x and 8x) with their delay in
+    // samples of the running rate and the number of samples fed to them, modulo the factor.
+    int oversampling = 1, maxOversampling = 1;
+    std::vector<float> highRateLine;
+    int highRateFrames = 0, highRateWrite = 0;
+    std::array<DownsamplingCascade<Sample>, 3> loopDecimators;
+    std::array<int, 3> loopDecimatorDelays {};
+    int loopDecimatorPhase = 0;
+    std::array<Sample, kRunLength / 2 + 1> decimated {};
 
     float envelopeDecay = 0.9999f, gateCoefficient = 0.0002f;
     std::array<SectionCoefficients, numSections> sections {};

@@ -49,10 +49,27 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
-    /** The engine's state blob. */
+    /** The engine's state blob with the instance data, as a host keeps it (Scope::session). */
     void getStateInformation (juce::MemoryBlock& destData) override;
-    /** Restores the engine's state blob; anything else is ignored. */
+    /** Restores the engine's state blob with its instance data (restoreState with
+        Scope::session); anything else is ignored. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Writes the state blob of the current settings: the sound, and for Scope::session the
+        instance data (instanceData()). Message thread. */
+    void saveState (juce::MemoryBlock& destination, havocline::state::Scope scope);
+
+    /** Restores the sound of a state blob and, for Scope::session, its instance data
+        (applyInstanceData; a state without it gives the InstanceData defaults). Returns false,
+        changing nothing, for data that is no state of this plug-in. Message thread. */
+    bool restoreState (const void* data, int sizeInBytes, havocline::state::Scope scope);
+
+    /** Sets the quality setting (1, 2, 4 or 8; anything else is ignored), applied at the next
+        block, and reports its latency to the host (setLatencySamples). Message thread. */
+    void setOversampling (int factor);
+
+    /** The quality setting. Any thread. */
+    int getOversampling() const noexcept { return engine.getOversampling(); }
 
     //==============================================================================
     /** The engine; lives as long as the processor. */
@@ -65,8 +82,7 @@ public:
 
     /** The analysis queues' rings under the processor's names, for code that fills or inspects
         them on one thread (tests, benchmarks); displays read through the engine's queues. Their
-        capacity is kAnalysisFifoSize up to 48 kHz (AnalysisQueue::capacityFor). */
-    static constexpr int kAnalysisFifoSize = AnalysisQueue::kBaseCapacity;
+        capacity follows the sample rate (AnalysisQueue::capacityFor). */
     juce::AbstractFifo& inputScopeFifo = engine.inputScope.fifo;
     std::vector<float>& inputScopeBuffer = engine.inputScope.buffer;
     juce::AbstractFifo& outputScopeFifo = engine.outputScope.fifo;
@@ -77,6 +93,16 @@ public:
     /** The engine's module orders (see SoundEngine). Any thread. */
     ModuleOrder getRequestedOrder (Band band) const noexcept { return engine.getRequestedOrder (band); }
     void requestOrder (Band band, const ModuleOrder& order) noexcept { engine.requestOrder (band, order); }
+
+protected:
+    /** The instance data a session state carries: the quality setting. A subclass that holds
+        more instance data adds its part. Message thread. */
+    virtual havocline::state::InstanceData instanceData() const;
+
+    /** Applies the instance data of a restored session state (the quality setting, with its
+        latency reported). A subclass that holds more instance data applies its part. Message
+        thread. */
+    virtual void applyInstanceData (const havocline::state::InstanceData& instance);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineProcessor)

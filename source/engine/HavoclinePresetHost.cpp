@@ -19,7 +19,7 @@ HavoclinePresetHost::HavoclinePresetHost (HavoclineProcessor& owner) : processor
 std::vector<unsigned char> HavoclinePresetHost::captureState()
 {
     juce::MemoryBlock block;
-    processor.getStateInformation (block);
+    processor.saveState (block, state::Scope::preset);
     const auto* first = static_cast<const unsigned char*> (block.getData());
     return { first, first + block.getSize() };
 }
@@ -30,7 +30,7 @@ void HavoclinePresetHost::applyState (vela::db::ByteSpan state)
     if (state.size() > static_cast<std::size_t> (std::numeric_limits<int>::max()))
         return;
 
-    processor.setStateInformation (state.data(), static_cast<int> (state.size()));
+    processor.loadPresetState (state.data(), static_cast<int> (state.size()));
 }
 
 std::string HavoclinePresetHost::productSlug() const
@@ -56,26 +56,49 @@ std::string HavoclinePresetHost::defaultAuthor() const
 
 void HavoclinePresetHost::presetLoaded (const std::string& name)
 {
-    loadedName = name;
+    const std::scoped_lock lock (loadedLock);
+    loadedPreset.name = name;
+}
+
+HavoclinePresetHost::LoadedPreset HavoclinePresetHost::loaded() const
+{
+    const std::scoped_lock lock (loadedLock);
+    return loadedPreset;
 }
 
 void HavoclinePresetHost::rememberLoaded (const vela::db::PresetRow& row)
 {
-    loadedPath = row.path;
-    loadedName = row.name;
-    loadedAuthor = row.author;
+    const std::scoped_lock lock (loadedLock);
+    loadedPreset = { row.name, row.author, row.path };
+}
+
+void HavoclinePresetHost::restoreLoaded (LoadedPreset preset)
+{
+    {
+        const std::scoped_lock lock (loadedLock);
+        loadedPreset = std::move (preset);
+    }
+    ++restores;
 }
 
 std::optional<vela::db::PresetRow> HavoclinePresetHost::findLoaded (vela::db::PresetLibrary& library)
 {
-    if (loadedPath.empty())
+    const auto remembered = loaded();
+
+    if (remembered.name.empty() && remembered.path.empty())
         return std::nullopt;
 
-    auto row = library.byPath (library.currentPathOf (loadedPath));
+    if (! remembered.path.empty())
+        if (auto row = library.byPath (library.currentPathOf (remembered.path)))
+        {
+            rememberLoaded (*row);
+            return row;
+        }
 
-    if (row)
-        rememberLoaded (*row);
-
+    vela::db::PresetRow row;
+    row.name = remembered.name;
+    row.author = remembered.author;
+    row.path = remembered.path;
     return row;
 }
 

@@ -5,6 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +29,11 @@ public:
 
     explicit HavoclinePresetHost (HavoclineProcessor& owner);
 
-    /** The processor's state as a host project would save it. */
+    /** The processor's state as a preset carries it: the sound, without the instance's own
+        data (Scope::preset). */
     std::vector<unsigned char> captureState() override;
-    /** Hands the bytes unchanged to the processor's state restore, as a host project would. */
+    /** Hands the bytes unchanged to the processor's preset load, which keeps the instance's
+        own data. */
     void applyState (vela::db::ByteSpan state) override;
     /** "vela-distortion". */
     std::string productSlug() const override;
@@ -36,31 +41,48 @@ public:
     std::string pluginVersion() const override;
     /** The settings file's "presetAuthor" as text; empty when the file or the key is missing. */
     std::string defaultAuthor() const override;
-    /** Stores @p name in loadedName. */
+    /** Keeps @p name as the loaded preset's name. */
     void presetLoaded (const std::string& name) override;
     /** Writes "presetAuthor" into the settings file, keeping every other key; a failed write
         is not reported (the author is then not remembered). */
     void authorUsed (const std::string& author) override;
 
+    /** The preset loaded last, as the instance remembers it. */
+    struct LoadedPreset
+    {
+        std::string name;   ///< empty: none loaded
+        std::string author;
+        std::string path;   ///< its file when it was loaded, or as a rename made here moved it
+    };
+
+    /** The preset loaded last; all empty at start. Any thread (a host saves its session
+        wherever it likes). */
+    LoadedPreset loaded() const;
+
     /** Remembers @p row as the preset loaded last (path, name and author). Message thread. */
     void rememberLoaded (const vela::db::PresetRow& row);
 
-    /** The preset loaded last as @p library has it now, remembered again: a rename or edit of it
-        made since (in this process) is followed. Empty when none is loaded or it is no longer
-        indexed. Message thread. */
-    std::optional<vela::db::PresetRow> findLoaded (vela::db::PresetLibrary& library);
+    /** Replaces the preset loaded last with the one a restored session names and counts the
+        restore (restoreCount). Any thread. */
+    void restoreLoaded (LoadedPreset preset);
 
-    /** The preset loaded last: its name, author and file path; empty at start. Kept in memory
-        only (not in the state blob). The editor remembers a row after a load or when the bar
-        finds the preset renamed, and finds it again with findLoaded when its window reopens. */
-    std::string loadedName;
-    std::string loadedAuthor;
-    std::string loadedPath;
+    /** How many times restoreLoaded ran: an open editor shows the restored preset when it moves.
+        Any thread. */
+    std::uint32_t restoreCount() const noexcept { return restores.load(); }
+
+    /** The preset loaded last as @p library has it now, remembered again: a rename or edit of it
+        made since (in this process) is followed. When the library no longer has it, the row as
+        remembered (for the bar to show as not in the library); empty when none is loaded.
+        Message thread. */
+    std::optional<vela::db::PresetRow> findLoaded (vela::db::PresetLibrary& library);
 
 private:
     juce::File settingsFile() const;
 
     HavoclineProcessor& processor;
+    mutable std::mutex loadedLock;
+    LoadedPreset loadedPreset; // guarded by loadedLock
+    std::atomic<std::uint32_t> restores { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HavoclinePresetHost)
 };

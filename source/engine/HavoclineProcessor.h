@@ -36,6 +36,11 @@ public:
     /** Restores the state like EngineProcessor, then tells stateBroadcaster's listeners. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Loads a preset's state: the sound, with the instance's own data (the quality setting)
+        kept (Scope::preset); then tells stateBroadcaster's listeners. Data that is no state of
+        this plug-in changes nothing. Message thread. */
+    void loadPresetState (const void* data, int sizeInBytes);
+
     //==============================================================================
     /** Sends a change message after a state has been restored. The editor listens to re-read
         the selected band and the module orders. Message thread. */
@@ -59,6 +64,12 @@ public:
     /** The colour theme the editor applied last (defaults until then). Written by the editor;
         nothing in the processor reads it. Message thread. */
     HavoclineTheme theme;
+
+protected:
+    /** Adds the preset loaded last (presetHost) to the engine's instance data. */
+    havocline::state::InstanceData instanceData() const override;
+    /** Applies the engine's part, then hands the restored preset to presetHost. */
+    void applyInstanceData (const havocline::state::InstanceData& instance) override;
 
 private:
     EditorFactory editorFactory;

@@ -9,6 +9,7 @@
 #include "engine/FastMath.h"
 #include "engine/SampleLanes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vela::engine
@@ -36,14 +37,15 @@ template <typename Sample>
 }
 
 /** Sample-rate reducer, for settings where reducesSampleRate holds: captures @p s into @p heldSample
-    on every @p reduction-th call and mixes the held sample with @p s by @p mix. */
+    once the counter, which grows by @p step a call, reaches @p reduction (on every reduction-th call
+    for a step of 1), and mixes the held sample with @p s by @p mix. */
 template <typename Sample>
 [[gnu::always_inline]] inline Sample reduceSampleRate (Sample s, float reduction, float mix, Sample& holdCounter,
-                                                       Sample& heldSample) noexcept
+                                                       Sample& heldSample, float step = 1.0f) noexcept
 {
     using lanes::select;
     using lanes::splat;
-    holdCounter += 1.0f;
+    holdCounter += step;
     const auto capture = splat<Sample> (reduction) <= holdCounter;
     holdCounter = select (capture, splat<Sample> (0.0f), holdCounter);
     heldSample = select (capture, s, heldSample);
@@ -66,15 +68,13 @@ struct WavefoldGains
 /** Below 2^30 the fold number fits an int. */
 inline constexpr float kLargestExactFold = 1073741824.0f;
 
-/** Wavefolder with a mix above 0: a triangle fold reflecting at +-1 of (@p sample - @p offset)
-    times the half's gain, mixed with @p sample by @p mix. The offset shifts the fold's input only. */
+/** The wavefolder's curve: a triangle fold reflecting at +-1 of @p v times the half's gain. */
 template <typename Sample>
-[[gnu::always_inline]] inline Sample wavefold (Sample sample, float offset, WavefoldGains gains, float mix) noexcept
+[[gnu::always_inline]] inline Sample foldCurve (Sample v, WavefoldGains gains) noexcept
 {
     using lanes::select;
     using lanes::splat;
     const Sample one = splat<Sample> (1.0f);
-    const Sample v = sample - offset;
     const auto negative = v < splat<Sample> (0.0f);
     const Sample u = select (negative, lanes::abs (v) * gains.negative, v * gains.positive);
     const Sample sign = select (negative, -one, one);
@@ -88,8 +88,84 @@ template <typename Sample>
     const auto kIsOdd = lanes::both (exact, lanes::isOdd (wholeHalf));
     const Sample t = u - (2.0f * k - 1.0f);
     const Sample fold = select (one < u, select (kIsOdd, one - t, t - one), u);
+    return sign * fold;
+}
 
-    return (1.0f - mix) * sample + mix * (sign * fold);
+/** Wavefolder with a mix above 0: foldCurve of (@p sample - @p offset), mixed with @p sample by
+    @p mix. The offset shifts the fold's input only. */
+template <typename Sample>
+[[gnu::always_inline]] inline Sample wavefold (Sample sample, float offset, WavefoldGains gains, float mix) noexcept
+{
+    return (1.0f - mix) * sample + mix * foldCurve (sample - offset, gains);
+}
+
+/** The antiderivative of foldCurve from 0: T(g |v|) / g with the half's gain g, where T, the
+    integral of the unit triangle fold, is u^2 / 2 up to 1 and then swings between 0 and 1/2. */
+template <typename Sample>
+[[gnu::always_inline]] inline Sample foldAntiderivative (Sample v, WavefoldGains gains) noexcept
+{
+    using lanes::select;
+    using lanes::splat;
+    const Sample one = splat<Sample> (1.0f);
+    const auto negative = v < splat<Sample> (0.0f);
+    const Sample gain = select (negative, splat<Sample> (gains.negative), splat<Sample> (gains.positive));
+    const Sample u = lanes::abs (v) * gain;
+
+    const Sample half = (u + 1.0f) * 0.5f;
+    const auto exact = half < splat<Sample> (kLargestExactFold);
+    const auto wholeHalf = lanes::truncate (select (exact, half, splat<Sample> (0.0f)));
+    const Sample k = select (exact, lanes::toFloat (wholeHalf), half);
+    const auto kIsOdd = lanes::both (exact, lanes::isOdd (wholeHalf));
+    const Sample t = u - (2.0f * k - 1.0f);
+    const Sample swing = select (kIsOdd, t - 0.5f * t * t, 0.5f * t * t - t);
+    const Sample integral = select (one < u, 0.5f + swing, 0.5f * u * u);
+    return integral / gain;
+}
+
+/** Where two successive inputs of an anti-aliased curve are this close (in units of the
+    curve's knee), it is read at their midpoint instead of averaged over them. */
+inline constexpr float kNearInputs = 0.001f;
+
+/** foldCurve averaged over the segment from @p previous to @p v (first-order antiderivative
+    anti-aliasing), given the foldAntiderivative of both ends. */
+template <typename Sample>
+[[gnu::always_inline]] inline Sample foldMean (Sample previous, Sample v, Sample previousAntiderivative, Sample antiderivative,
+                                               WavefoldGains gains) noexcept
+{
+    using lanes::select;
+    using lanes::splat;
+    const Sample difference = v - previous;
+    const auto near = lanes::abs (difference) * std::max (gains.negative, gains.positive) < splat<Sample> (kNearInputs);
+    const Sample safeDifference = select (near, splat<Sample> (1.0f), difference);
+    return select (near, foldCurve (0.5f * (previous + v), gains), (antiderivative - previousAntiderivative) / safeDifference);
+}
+
+/** The hard clip, clamp (@p gain x, -1, 1), averaged over the segment from @p previous to @p x
+    (first-order antiderivative anti-aliasing): exact where both lie on the same straight piece,
+    the curve at the midpoint where they nearly meet. */
+template <typename Sample>
+[[gnu::always_inline]] inline Sample hardClipMean (Sample previous, Sample x, float gain) noexcept
+{
+    using lanes::select;
+    using lanes::splat;
+    const Sample one = splat<Sample> (1.0f);
+    const Sample knee = splat<Sample> (1.0f / gain);
+    // The antiderivative: gain t^2 / 2 within the knee, |t| - knee / 2 beyond it.
+    const auto antiderivative = [gain, knee] (Sample t)
+    {
+        const Sample magnitude = lanes::abs (t);
+        return select (magnitude < knee, (0.5f * gain) * t * t, magnitude - 0.5f * knee);
+    };
+
+    const Sample difference = x - previous;
+    const Sample midpoint = 0.5f * (previous + x);
+    const auto near = lanes::abs (difference) < kNearInputs * knee;
+    const Sample safeDifference = select (near, one, difference);
+    Sample mean = select (near, lanes::clamp (gain * midpoint, -one, one),
+                          (antiderivative (x) - antiderivative (previous)) / safeDifference);
+    mean = select (lanes::both (lanes::abs (previous) < knee, lanes::abs (x) < knee), gain * midpoint, mean);
+    mean = select (knee <= lanes::minimum (previous, x), one, mean);
+    return select (lanes::maximum (previous, x) <= -knee, -one, mean);
 }
 
 /** The wavefolder module: @p sample unchanged when @p mix is 0 or below, else wavefold. */

@@ -167,6 +167,46 @@ void dropNonFiniteValues (juce::ValueTree& tree)
                 child.removeProperty (kValueProperty, nullptr);
 }
 
+/** The preset's attributes with the members of @p instance that hold them. */
+template <typename Instance>
+auto presetTexts (Instance& instance)
+{
+    return std::array { std::pair { kPresetNameProperty, &instance.presetName },
+                        std::pair { kPresetAuthorProperty, &instance.presetAuthor },
+                        std::pair { kPresetPathProperty, &instance.presetPath } };
+}
+
+/** Sets the root attributes of @p instance on @p tree. */
+void writeInstanceData (const InstanceData& instance, juce::ValueTree& tree)
+{
+    tree.setProperty (kOversamplingProperty, instance.oversampling, nullptr);
+
+    if (! instance.presetName.empty() || ! instance.presetPath.empty())
+        for (const auto& [name, text] : presetTexts (instance))
+            tree.setProperty (name, juce::String::fromUTF8 (text->data(), static_cast<int> (text->size())), nullptr);
+}
+
+/** Reads the instance data from the root attributes of @p tree and removes them, so that the
+    parameter tree never holds them: a preset saved later cannot carry them along. */
+InstanceData takeInstanceData (juce::ValueTree& tree)
+{
+    InstanceData instance;
+    const auto oversampling = tree.getProperty (kOversamplingProperty).toString();
+    if (oversampling.containsOnly ("0123456789") && oversampling.length() == 1
+        && vela::engine::oversampling::isFactor (oversampling.getIntValue()))
+        instance.oversampling = oversampling.getIntValue();
+    tree.removeProperty (kOversamplingProperty, nullptr);
+
+    for (const auto& [name, text] : presetTexts (instance))
+    {
+        const auto value = tree.getProperty (name).toString().toStdString();
+        if (value.size() <= static_cast<std::size_t> (kMaxPresetTextBytes))
+            *text = value;
+        tree.removeProperty (name, nullptr);
+    }
+    return instance;
+}
+
 /** One piece of a module order: leading blanks, one optional sign, then digits up to the first
     other character. A piece without digits reads 0. */
 int readOrderPiece (const juce::String& piece)
@@ -184,12 +224,14 @@ int readOrderPiece (const juce::String& piece)
 }
 } // namespace
 
-void write (juce::ValueTree parameterTree, const Extras& extras, juce::MemoryBlock& destination)
+void write (juce::ValueTree parameterTree, const Extras& extras, const InstanceData* instance, juce::MemoryBlock& destination)
 {
     parameterTree.setProperty (kVersionProperty, kCurrentVersion, nullptr);
     parameterTree.setProperty (kSelectedBandProperty, extras.selectedBand, nullptr);
     for (size_t band = 0; band < kModuleOrderProperties.size(); ++band)
         parameterTree.setProperty (kModuleOrderProperties[band], formatModuleOrder (extras.moduleOrders[band]), nullptr);
+    if (instance != nullptr)
+        writeInstanceData (*instance, parameterTree);
 
     destination.reset();
     if (const auto xml = parameterTree.createXml())
@@ -218,7 +260,7 @@ std::optional<Decoded> read (const void* data, int sizeInBytes)
         return {};
 
     renameOldMidIdentifiers (*xml);
-    Decoded decoded { juce::ValueTree::fromXml (*xml), {} };
+    Decoded decoded { juce::ValueTree::fromXml (*xml), {}, {} };
     migrate (decoded.tree);
     dropNonFiniteValues (decoded.tree);
 
@@ -228,6 +270,8 @@ std::optional<Decoded> read (const void* data, int sizeInBytes)
     for (size_t index = 0; index < kModuleOrderProperties.size(); ++index)
         decoded.extras.moduleOrders[index] =
             parseModuleOrder (decoded.tree.getProperty (kModuleOrderProperties[index]).toString()).value_or (kDefaultModuleOrder);
+
+    decoded.instance = takeInstanceData (decoded.tree);
     return decoded;
 }
 

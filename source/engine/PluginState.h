@@ -1,19 +1,24 @@
 #pragma once
 
 #include "engine/DistortionProcessorMono.h"
+#include "engine/Oversampler.h"
 #include "engine/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <optional>
+#include <string>
 
 /** The plug-in state blob: the one byte format of host states and preset payloads.
 
     A little-endian wrapper ("VC2!", the XML length, the XML text, a zero byte) around a
     single-line XML document whose root "HavoclineState" carries "schemaVersion",
     "selectedBand" and the three module orders, with one "PARAM" child per parameter.
-    Everything here is pure and may run on any thread.
+
+    A host's state of an instance (its session) also carries the instance's own data
+    (InstanceData) as further root attributes, which older readers ignore; a preset's state
+    leaves them out. Everything here is pure and may run on any thread.
 */
 namespace havocline::state
 {
@@ -41,21 +46,62 @@ struct Extras
     std::array<ModuleOrder, kNumBands> moduleOrders { kDefaultModuleOrder, kDefaultModuleOrder, kDefaultModuleOrder };
 };
 
-/** A decoded state: the parameter tree to install (renamed and migrated) and the extras. */
+/** What belongs to the instance rather than to its sound: a host's session keeps it, a preset
+    leaves it out, and loading a preset leaves the instance's as it is. Each member is one root
+    attribute; a state without it, or with a value that does not read, gets the member's default
+    here. read() removes these attributes from the decoded tree, so the parameter tree never
+    holds them and a preset saved later cannot carry them along.
+
+    The whole path of one item: EngineProcessor::instanceData() gathers it for a session state
+    (saveState with Scope::session), write() turns it into its attribute, read() takes it back,
+    and EngineProcessor::applyInstanceData() applies it after a session restore; a preset's load
+    (Scope::preset) never applies it. To add an item (e.g. the loaded preset's path and name,
+    held by the plug-in's processor): a member here with its attribute's name below, one line
+    each in writeInstanceData and takeInstanceData (PluginState.cpp), and overrides of the two
+    EngineProcessor functions in the processor that holds it, each calling the base. */
+struct InstanceData
+{
+    /** "oversampling": the quality setting, 1, 2, 4 or 8. */
+    int oversampling = vela::engine::oversampling::kFactorOfOlderStates;
+
+    /** "presetName", "presetAuthor", "presetPath": the preset loaded last, for the editor to show
+        again when the session reopens; all empty when none was loaded (then none is written).
+        Values longer than kMaxPresetTextBytes read as empty. */
+    std::string presetName, presetAuthor, presetPath;
+};
+
+inline constexpr const char* kOversamplingProperty = "oversampling";
+inline constexpr const char* kPresetNameProperty = "presetName";
+inline constexpr const char* kPresetAuthorProperty = "presetAuthor";
+inline constexpr const char* kPresetPathProperty = "presetPath";
+/** The longest preset name, author or path a state carries, in bytes (a path's limit on Linux). */
+inline constexpr int kMaxPresetTextBytes = 4096;
+
+/** Which part of a state to write or to apply. */
+enum class Scope
+{
+    session, ///< the sound and the instance data: what a host keeps in its project
+    preset   ///< the sound only: what a preset carries and what loading one changes
+};
+
+/** A decoded state: the parameter tree to install (renamed and migrated, without the instance
+    data's attributes), the extras and the instance data. */
 struct Decoded
 {
     juce::ValueTree tree;
     Extras extras;
+    InstanceData instance;
 };
 
 /** Writes @p parameterTree (a copy of the parameter tree's state) with the extras into @p destination,
-    replacing its contents. */
-void write (juce::ValueTree parameterTree, const Extras& extras, juce::MemoryBlock& destination);
+    replacing its contents, and with @p instance when it is given. */
+void write (juce::ValueTree parameterTree, const Extras& extras, const InstanceData* instance, juce::MemoryBlock& destination);
 
 /** Decodes a state blob. Empty for data that is too short, foreign, holds no XML document, holds
     a processing instruction after the declaration, or names an attribute twice.
     "_mid" identifiers of per-band parameters are renamed, states older than version 4 get their
-    feedback modes reset to "Normal", and "PARAM" values that are not finite numbers are dropped. */
+    feedback modes reset to "Normal", and "PARAM" values that are not finite numbers are dropped.
+    Instance data that is missing or unusable takes the InstanceData defaults. */
 std::optional<Decoded> read (const void* data, int sizeInBytes);
 
 /** "0,1,2,3,4": the order's numbers joined with ",". */

@@ -1,7 +1,6 @@
 #include "engine/SoundEngine.h"
 
 #include "engine/Decibels.h"
-#include "engine/PluginState.h"
 
 #include <set>
 
@@ -10,6 +9,13 @@ namespace vela::engine
 namespace
 {
 constexpr double kGainRampSeconds = 0.02;
+constexpr int kMaxChannels = 2;
+
+/** 0 for 1x, 1 for 2x, 2 for 4x, 3 for 8x. */
+int factorIndex (int factor) noexcept
+{
+    return factor >= 8 ? 3 : factor >= 4 ? 2 : factor >= 2 ? 1 : 0;
+}
 
 std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
 {
@@ -26,12 +32,20 @@ SoundEngine::SoundEngine (juce::AudioProcessor& owner)
       inputGainDb (rawValue (parameters, ParameterIDs::inputGain)),
       outputGainDb (rawValue (parameters, ParameterIDs::outputGain)),
       globalMix (rawValue (parameters, ParameterIDs::globalMix))
-{}
+{
+    updateLatencies (sampleRate);
+}
+
+void SoundEngine::updateLatencies (double rate)
+{
+    for (const int factor : oversampling::kFactors)
+        latencies[(size_t) factorIndex (factor)].store (OversamplingFilters::design (rate, factor).latencySamples());
+}
 
 void SoundEngine::prepare (double newSampleRate, int samplesPerBlock)
 {
     sampleRate = newSampleRate;
-    bandStage.prepare (sampleRate, samplesPerBlock);
+    bandStage.prepare (sampleRate, samplesPerBlock, kOversampledPiece * oversampling::kMaxFactor);
 
     inputGainSmoother.reset (sampleRate, kGainRampSeconds);
     outputGainSmoother.reset (sampleRate, kGainRampSeconds);
@@ -44,6 +58,55 @@ void SoundEngine::prepare (double newSampleRate, int samplesPerBlock)
 
     for (auto* queue : { &inputScope, &outputScope, &spectrum })
         queue->prepare (sampleRate);
+
+    int longestLatency = 0;
+    for (int index = 0; index < (int) upsamplers.size(); ++index)
+    {
+        const int factor = 2 << index;
+        const auto filters = OversamplingFilters::design (sampleRate, factor);
+        upsamplers[(size_t) index].prepare (filters, kOversampledPiece);
+        downsamplers[(size_t) index].prepare (filters, kOversampledPiece * factor,
+                                              DownsamplingCascade<lanes::Stereo>::LastStep::lowPass);
+        longestLatency = juce::jmax (longestLatency, filters.latencySamples());
+    }
+    updateLatencies (sampleRate);
+    pieceFrames.assign ((size_t) kOversampledPiece, lanes::Stereo {});
+    highRateFrames.assign ((size_t) (kOversampledPiece * oversampling::kMaxFactor), lanes::Stereo {});
+    highRateBuffer.setSize (kMaxChannels, kOversampledPiece * oversampling::kMaxFactor);
+    dryDelay.prepare (kMaxChannels, longestLatency, kOversampledPiece);
+
+    applyOversampling (getOversampling());
+}
+
+void SoundEngine::applyOversampling (int factor) noexcept
+{
+    appliedOversampling = factor;
+    bandStage.setOversampling (factor);
+    if (factor > 1)
+    {
+        const auto index = (size_t) factorIndex (factor) - 1;
+        upsamplers[index].reset();
+        downsamplers[index].reset();
+    }
+    dryDelay.reset();
+    dryDelay.setDelay (latencySamples (factor));
+    wetDcBlocker.prepare (sampleRate);
+}
+
+void SoundEngine::setOversampling (int factor) noexcept
+{
+    if (oversampling::isFactor (factor))
+        requestedOversampling.store (factor, std::memory_order_relaxed);
+}
+
+int SoundEngine::latencySamples() const noexcept
+{
+    return latencySamples (getOversampling());
+}
+
+int SoundEngine::latencySamples (int factor) const noexcept
+{
+    return latencies[(size_t) factorIndex (factor)].load (std::memory_order_relaxed);
 }
 
 void SoundEngine::reset() noexcept
@@ -71,6 +134,9 @@ void SoundEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     if (numSamples == 0)
         return;
 
+    if (const int requested = getOversampling(); requested != appliedOversampling)
+        applyOversampling (requested);
+
     inputGainSmoother.setTargetValue (decibels::toGain (inputGainDb.load (std::memory_order_relaxed)));
     inputGainSmoother.applyGain (buffer, numSamples);
 
@@ -82,15 +148,18 @@ void SoundEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     mixSmoother.setTargetValue (globalMix.load (std::memory_order_relaxed));
     const int dryChannels = juce::jmin (numChannels, dryBuffer.getNumChannels());
     const bool makeDryCopy = mixSmoother.isSmoothing() || mixSmoother.getTargetValue() < 1.0f;
-    if (makeDryCopy)
-    {
+    const bool oversampled = appliedOversampling > 1;
+    if (makeDryCopy || oversampled)
         if (dryBuffer.getNumSamples() < numSamples)
             dryBuffer.setSize (dryBuffer.getNumChannels(), numSamples, false, false, true);
+    if (makeDryCopy && ! oversampled)
         for (int channel = 0; channel < dryChannels; ++channel)
             dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
-    }
 
-    bandStage.process (buffer);
+    if (! oversampled)
+        bandStage.process (buffer);
+    else if (dryChannels > 0)
+        processOversampled (buffer, dryChannels, numSamples);
 
     if (makeDryCopy)
     {
@@ -120,21 +189,63 @@ void SoundEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     }
 }
 
+void SoundEngine::processOversampled (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    const int factor = appliedOversampling;
+    const auto index = (size_t) factorIndex (factor) - 1;
+    auto& up = upsamplers[index];
+    auto& down = downsamplers[index];
+    float* const* channels = buffer.getArrayOfWritePointers();
+    float* const* highRate = highRateBuffer.getArrayOfWritePointers();
+
+    for (int start = 0; start < numSamples; start += kOversampledPiece)
+    {
+        const int length = juce::jmin (kOversampledPiece, numSamples - start);
+        const int highLength = length * factor;
+        dryDelay.process (buffer, dryBuffer, numChannels, start, length);
+
+        // A mono block runs through the right lanes as silence.
+        for (int n = 0; n < length; ++n)
+            pieceFrames[(size_t) n] = lanes::Stereo { channels[0][start + n], numChannels > 1 ? channels[1][start + n] : 0.0f,
+                                                      0.0f, 0.0f };
+        up.process (pieceFrames.data(), length, highRateFrames.data());
+        for (int n = 0; n < highLength; ++n)
+        {
+            highRate[0][n] = highRateFrames[(size_t) n][0];
+            highRate[1][n] = highRateFrames[(size_t) n][1];
+        }
+
+        juce::AudioBuffer<float> piece (highRate, kMaxChannels, highLength);
+        bandStage.process (piece);
+
+        for (int n = 0; n < highLength; ++n)
+            highRateFrames[(size_t) n] = lanes::Stereo { highRate[0][n], highRate[1][n], 0.0f, 0.0f };
+        down.process (highRateFrames.data(), highLength, pieceFrames.data());
+        auto blocker = wetDcBlocker;
+        for (int n = 0; n < length; ++n)
+            pieceFrames[(size_t) n] = blocker.process (pieceFrames[(size_t) n]);
+        wetDcBlocker = blocker;
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int n = 0; n < length; ++n)
+                channels[channel][start + n] = pieceFrames[(size_t) n][channel];
+    }
+}
+
 //==============================================================================
-void SoundEngine::saveState (juce::MemoryBlock& destination)
+void SoundEngine::saveState (juce::MemoryBlock& destination, const havocline::state::InstanceData* instance)
 {
     havocline::state::Extras extras;
     extras.selectedBand = selectedBand.load();
     for (auto band : kAllBands)
         extras.moduleOrders[static_cast<size_t> (band)] = getRequestedOrder (band);
-    havocline::state::write (parameters.copyState(), extras, destination);
+    havocline::state::write (parameters.copyState(), extras, instance, destination);
 }
 
-bool SoundEngine::restoreState (const void* data, int sizeInBytes)
+std::optional<havocline::state::InstanceData> SoundEngine::restoreState (const void* data, int sizeInBytes)
 {
     auto decoded = havocline::state::read (data, sizeInBytes);
     if (! decoded.has_value())
-        return false;
+        return std::nullopt;
 
     // A parameter the state does not mention takes its default. It gets a child holding the default,
     // so that the tree replacement sets it the same way as every other parameter.
@@ -154,7 +265,7 @@ bool SoundEngine::restoreState (const void* data, int sizeInBytes)
     selectedBand.store (decoded->extras.selectedBand);
     for (auto band : kAllBands)
         bandStage.getBand (band).requestOrder (decoded->extras.moduleOrders[static_cast<size_t> (band)]);
-    return true;
+    return decoded->instance;
 }
 
 //==============================================================================

@@ -429,8 +429,8 @@ TEST_F (HavoclineEditorTest, ALoadedPresetShowsInTheBarAndPlaysTheWordmark)
     editor->getPresetBrowser()->onPresetLoaded (row);
     ASSERT_TRUE (editor->getPresetBar().loadedPreset().has_value());
     EXPECT_EQ (editor->getPresetBar().loadedPreset()->name, "Warm Tape");
-    EXPECT_EQ (processor->presetHost.loadedPath, row.path);
-    EXPECT_EQ (processor->presetHost.loadedAuthor, "Tester");
+    EXPECT_EQ (processor->presetHost.loaded().path, row.path);
+    EXPECT_EQ (processor->presetHost.loaded().author, "Tester");
     EXPECT_EQ (editor->getWordmark().getGlitchStep(), 0);
     EXPECT_NE (editor->getPresetBrowser(), nullptr) << "the browser stays open";
 
@@ -456,8 +456,8 @@ TEST_F (HavoclineEditorTest, ARenameOfTheLoadedPresetReachesTheBarTheHostAndAReo
 
     ASSERT_TRUE (editor->getPresetBar().loadedPreset().has_value());
     EXPECT_EQ (editor->getPresetBar().loadedPreset()->name, "Hot Tape");
-    EXPECT_EQ (processor->presetHost.loadedPath, renamed.path);
-    EXPECT_EQ (processor->presetHost.loadedName, "Hot Tape");
+    EXPECT_EQ (processor->presetHost.loaded().path, renamed.path);
+    EXPECT_EQ (processor->presetHost.loaded().name, "Hot Tape");
 
     // Renamed again while no window is open: the next window finds it all the same.
     editor.reset();
@@ -467,7 +467,53 @@ TEST_F (HavoclineEditorTest, ARenameOfTheLoadedPresetReachesTheBarTheHostAndAReo
     auto reopened = openEditor();
     ASSERT_TRUE (reopened->getPresetBar().loadedPreset().has_value());
     EXPECT_EQ (reopened->getPresetBar().loadedPreset()->name, "Cold Tape");
-    EXPECT_EQ (processor->presetHost.loadedPath, again.path);
+    EXPECT_EQ (processor->presetHost.loaded().path, again.path);
+}
+
+TEST_F (HavoclineEditorTest, AReopenedSessionShowsItsPresetAndMarksOneWhoseFileIsGone)
+{
+    const auto saveSessionNaming = [this] (const vela::db::PresetRow& row)
+    {
+        processor->presetHost.rememberLoaded (row);
+        juce::MemoryBlock session;
+        processor->getStateInformation (session);
+        return session;
+    };
+    const auto reopen = [this] (const juce::MemoryBlock& session)
+    {
+        processor = std::make_unique<HavoclineProcessor>();
+        processor->setStateInformation (session.getData(), static_cast<int> (session.getSize()));
+        return openEditor();
+    };
+
+    auto editor = openEditor();
+    const auto row = savePreset (*processor, "Warm Tape");
+    const auto withPreset = saveSessionNaming (row);
+    vela::db::PresetRow gone = row;
+    gone.name = "Cold Tape";
+    gone.path = row.path + ".gone";
+    const auto withGonePreset = saveSessionNaming (gone);
+    editor.reset();
+
+    editor = reopen (withPreset);
+    const auto& bar = editor->getPresetBar();
+    ASSERT_TRUE (bar.loadedPreset().has_value());
+    EXPECT_EQ (bar.loadedPreset()->name, "Warm Tape");
+    EXPECT_EQ (bar.loadedPreset()->author, "Tester");
+    EXPECT_TRUE (bar.isLoadedInLibrary());
+
+    // The host restores another session while the window is open: the next tick shows it.
+    processor->setStateInformation (withGonePreset.getData(), static_cast<int> (withGonePreset.getSize()));
+    editor->getPeriodicTick().timerCallback();
+    ASSERT_TRUE (editor->getPresetBar().loadedPreset().has_value());
+    EXPECT_EQ (editor->getPresetBar().loadedPreset()->name, "Cold Tape");
+    EXPECT_FALSE (editor->getPresetBar().isLoadedInLibrary());
+
+    editor.reset();
+    editor = reopen (withGonePreset);
+    ASSERT_TRUE (editor->getPresetBar().loadedPreset().has_value());
+    EXPECT_EQ (editor->getPresetBar().loadedPreset()->name, "Cold Tape");
+    EXPECT_FALSE (editor->getPresetBar().isLoadedInLibrary());
 }
 
 TEST_F (HavoclineEditorTest, TheLibraryIsOpenedOncePerProcess)

@@ -55,20 +55,24 @@ TEST_F (PresetHostTest, AppliedCaptureRestoresEveryParameterAndModuleOrder)
     processor.requestOrder (Band::High, { 1, 0, 3, 2, 4 });
     const auto wanted = parameterValues();
 
+    processor.setOversampling (4);
     const auto captured = host.captureState();
     ASSERT_FALSE (captured.empty());
     juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    EXPECT_EQ (captured, std::vector<unsigned char> (block.begin(), block.end())) << "the payload is the host's state blob";
+    processor.saveState (block, havocline::state::Scope::preset);
+    EXPECT_EQ (captured, std::vector<unsigned char> (block.begin(), block.end()))
+        << "the payload is the state blob without the instance's own data";
 
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
     for (auto band : kAllBands)
         processor.requestOrder (band, kDefaultModuleOrder);
 
+    processor.setOversampling (8);
     host.applyState (captured);
 
     EXPECT_EQ (parameterValues(), wanted);
+    EXPECT_EQ (processor.getOversampling(), 8) << "a preset load keeps the quality setting";
     EXPECT_EQ (processor.getRequestedOrder (Band::Low), (ModuleOrder { 4, 3, 2, 1, 0 }));
     EXPECT_EQ (processor.getRequestedOrder (Band::Mid), kDefaultModuleOrder);
     EXPECT_EQ (processor.getRequestedOrder (Band::High), (ModuleOrder { 1, 0, 3, 2, 4 }));
@@ -108,13 +112,49 @@ TEST_F (PresetHostTest, AuthorIsRememberedInTheSettingsFileBesideItsOtherKeys)
 
 TEST_F (PresetHostTest, SecondLoadLeavesItsNameAsTheLoadedName)
 {
-    EXPECT_EQ (host.loadedName, "");
-    EXPECT_EQ (host.loadedAuthor, "");
-    EXPECT_EQ (host.loadedPath, "");
+    EXPECT_EQ (host.loaded().name, "");
+    EXPECT_EQ (host.loaded().author, "");
+    EXPECT_EQ (host.loaded().path, "");
 
     host.presetLoaded ("First");
     host.presetLoaded ("Second");
 
-    EXPECT_EQ (host.loadedName, "Second");
-    EXPECT_EQ (host.loadedAuthor, "") << "the editor sets author and path";
+    EXPECT_EQ (host.loaded().name, "Second");
+    EXPECT_EQ (host.loaded().author, "") << "the editor sets author and path";
+}
+
+TEST_F (PresetHostTest, ASessionRemembersTheLoadedPresetAndAPresetCarriesNone)
+{
+    vela::db::PresetRow row;
+    row.name = "Tape \"Warmth\" <1>";
+    row.author = "Velatone";
+    row.path = "/presets/Factory/Tape Warmth.veladistortionpreset";
+    host.rememberLoaded (row);
+
+    juce::MemoryBlock session;
+    processor.getStateInformation (session);
+    const auto preset = host.captureState();
+    EXPECT_FALSE (juce::String::fromUTF8 (reinterpret_cast<const char*> (preset.data()), static_cast<int> (preset.size()))
+                      .contains ("Velatone"))
+        << "a preset does not name the preset loaded when it was saved";
+
+    // The session reopens in a new instance.
+    HavoclineProcessor reopened;
+    reopened.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
+    const auto restored = reopened.presetHost.loaded();
+    EXPECT_EQ (restored.name, row.name);
+    EXPECT_EQ (restored.author, row.author);
+    EXPECT_EQ (restored.path, row.path);
+    EXPECT_EQ (reopened.presetHost.restoreCount(), 1u);
+
+    // Loading a preset's state leaves it to the editor to say which preset that was.
+    reopened.presetHost.applyState (preset);
+    EXPECT_EQ (reopened.presetHost.loaded().name, row.name);
+    EXPECT_EQ (reopened.presetHost.restoreCount(), 1u);
+
+    // A session saved before presets were remembered names none.
+    reopened.setStateInformation (preset.data(), static_cast<int> (preset.size()));
+    EXPECT_EQ (reopened.presetHost.loaded().name, "");
+    EXPECT_EQ (reopened.presetHost.loaded().path, "");
+    EXPECT_EQ (reopened.presetHost.restoreCount(), 2u);
 }

@@ -141,9 +141,9 @@ TEST_F (ProcessorTest, FullQueuesDropSamplesWithoutBlocking)
     set ("global_mix", 0.0f);
     processor.prepareToPlay (kSampleRate, kBlockSize);
 
-    // Nobody drains the queues: ten blocks are far more than they hold.
+    // Nobody drains the queues: twenty blocks are far more than they hold.
     const auto input = sine (2, kBlockSize);
-    for (int block = 0; block < 10; ++block)
+    for (int block = 0; block < 20; ++block)
     {
         auto buffer = input;
         process (buffer);
@@ -151,7 +151,7 @@ TEST_F (ProcessorTest, FullQueuesDropSamplesWithoutBlocking)
 
     for (auto* fifo : { &processor.inputScopeFifo, &processor.outputScopeFifo, &processor.spectrumFifo })
     {
-        EXPECT_EQ (fifo->getNumReady(), HavoclineProcessor::kAnalysisFifoSize - 1);
+        EXPECT_EQ (fifo->getNumReady(), AnalysisQueue::capacityFor (kSampleRate) - 1);
         EXPECT_EQ (fifo->getFreeSpace(), 0);
     }
 

@@ -73,7 +73,7 @@ TEST_F (PluginStateTest, FreshStateIsOneLineOfVersionFourXml)
     const auto text = xmlTextOf (block);
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <HavoclineState schemaVersion=\"4\" "
                                   "selectedBand=\"1\" moduleOrderLow=\"0,1,2,3,4\" moduleOrderMid=\"0,1,2,3,4\" "
-                                  "moduleOrderHigh=\"0,1,2,3,4\">"))
+                                  "moduleOrderHigh=\"0,1,2,3,4\" oversampling=\"1\">"))
         << text;
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
     EXPECT_EQ (juce::parseXML (text)->getNumChildElements(), 94);
@@ -101,6 +101,70 @@ TEST_F (PluginStateTest, RoundTripRestoresValuesBandAndOrders)
     EXPECT_EQ (target.selectedBand.load(), 0);
     EXPECT_EQ (target.getRequestedOrder (Band::High), (ModuleOrder { 4, 3, 2, 1, 0 }));
     EXPECT_EQ (target.getRequestedOrder (Band::Low), (ModuleOrder { 1, 0, 2, 3, 4 }));
+}
+
+// The quality setting is the instance's: a host's state keeps it, a state that names none (every
+// state saved before it existed) loads as 1x, and a preset neither carries it nor changes it.
+TEST_F (PluginStateTest, TheQualitySettingTravelsWithTheSessionAndStaysOutOfPresets)
+{
+    source.setOversampling (8);
+    target.setOversampling (4);
+    restore (target, stateOf (source));
+    EXPECT_EQ (target.getOversampling(), 8);
+    EXPECT_EQ (target.getLatencySamples(), target.engine.latencySamples (8));
+
+    // Without the attribute, or with one that names no setting: 1x.
+    for (const std::string attribute : { "", " oversampling=\"3\"", " oversampling=\"16\"", " oversampling=\"0\"",
+                                         " oversampling=\"-2\"", " oversampling=\"2.0\"", " oversampling=\"x\"",
+                                         " oversampling=\"\"", " oversampling=\" 2\"", " oversampling=\"8 \"" })
+    {
+        target.setOversampling (4);
+        restore (target, blobFor ("<HavoclineState schemaVersion=\"4\"" + attribute + "/>"));
+        EXPECT_EQ (target.getOversampling(), 1) << attribute;
+        EXPECT_EQ (target.getLatencySamples(), 0);
+    }
+
+    // A preset saved after a session restore carries no setting; loading one keeps the instance's,
+    // even a preset made from a session state that names one.
+    restore (target, stateOf (source));
+    juce::MemoryBlock preset;
+    target.saveState (preset, havocline::state::Scope::preset);
+    EXPECT_FALSE (xmlTextOf (preset).contains ("oversampling")) << xmlTextOf (preset);
+    target.setOversampling (2);
+    for (const auto& loaded : { preset, stateOf (source) })
+    {
+        target.loadPresetState (loaded.getData(), static_cast<int> (loaded.getSize()));
+        EXPECT_EQ (target.getOversampling(), 2);
+    }
+    EXPECT_EQ (target.getLatencySamples(), target.engine.latencySamples (2));
+}
+
+// The preset loaded last is the instance's too: read from a session state, never left in the
+// parameter tree (where a preset saved later would carry it), and refused when absurdly long.
+TEST_F (PluginStateTest, TheLoadedPresetIsReadFromTheSessionAndKeptOutOfTheTree)
+{
+    struct Case
+    {
+        std::string attributes, name, author, path;
+    };
+    const std::string tooLong (static_cast<std::size_t> (havocline::state::kMaxPresetTextBytes) + 1, 'a');
+    const Case cases[] = {
+        { "", "", "", "" },
+        { " presetName=\"Tape &amp; &quot;Co&quot;\" presetAuthor=\"Ann\" presetPath=\"/p/T.veladistortionpreset\"",
+          "Tape & \"Co\"", "Ann", "/p/T.veladistortionpreset" },
+        { " presetName=\"X\" presetPath=\"" + tooLong + "\"", "X", "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto blob = blobFor ("<HavoclineState schemaVersion=\"4\"" + c.attributes + "/>");
+        const auto decoded = havocline::state::read (blob.getData(), static_cast<int> (blob.getSize()));
+        ASSERT_TRUE (decoded.has_value()) << c.attributes;
+        EXPECT_EQ (decoded->instance.presetName, c.name);
+        EXPECT_EQ (decoded->instance.presetAuthor, c.author);
+        EXPECT_EQ (decoded->instance.presetPath, c.path);
+        for (const auto* attribute : { "presetName", "presetAuthor", "presetPath" })
+            EXPECT_FALSE (decoded->tree.hasProperty (attribute)) << attribute;
+    }
 }
 
 TEST_F (PluginStateTest, VersionThreeResetsEveryFeedbackMode)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 using namespace hosted;
@@ -98,6 +100,45 @@ protected:
         instance.processBlock (buffer, midi);
     }
 };
+
+/** The latency @p instance reports once the host has taken the plug-in's word for it: VST3 through
+    a restart of the component, which arrives on the message thread, LV2 through its latency port
+    after a block. */
+int reportedLatency (juce::AudioPluginInstance& instance)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    return instance.getLatencySamples();
+}
+
+/** @p hostState, a VST3 host's state of this plug-in, with the plug-in's "oversampling" attribute
+    set to @p factor, or without it for 0. The component's data is the plug-in's state blob
+    followed by the wrapper's own data, which stays as it is. */
+juce::MemoryBlock vst3StateWithOversampling (const juce::MemoryBlock& hostState, int factor)
+{
+    const auto outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    auto* component = outer != nullptr ? outer->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock data;
+    if (component == nullptr || ! data.fromBase64Encoding (component->getAllSubText()) || data.getSize() < 9)
+        return {};
+    const auto blobSize = 9 + juce::ByteOrder::littleEndianInt (static_cast<const char*> (data.getData()) + 4);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize()));
+    if (xml == nullptr || blobSize > data.getSize())
+        return {};
+
+    if (factor == 0)
+        xml->removeAttribute ("oversampling");
+    else
+        xml->setAttribute ("oversampling", factor);
+    juce::MemoryBlock replaced;
+    juce::AudioProcessor::copyXmlToBinary (*xml, replaced);
+    replaced.append (static_cast<const char*> (data.getData()) + blobSize, data.getSize() - blobSize);
+    component->deleteAllTextElements();
+    component->addTextElement (replaced.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*outer, result);
+    return result;
+}
 } // namespace
 
 TEST_P (PluginHostTest, IdentifiesItself)
@@ -174,19 +215,25 @@ TEST_P (PluginHostTest, ProcessesAStereoBlock)
     inputGain->setValueNotifyingHost ((-6.0f + 60.0f) / 84.0f);
     mix->setValueNotifyingHost (0.0f);
 
-    // The gains glide over 20 ms; after that the output is the dry input at -6 dB.
+    // The gains glide over 20 ms; after that the output is the dry input at -6 dB, as late as the
+    // reported latency (of a new instance's quality setting). The same block goes in each time.
     const auto input = sine();
     juce::AudioBuffer<float> buffer;
-    for (int block = 0; block < 6; ++block)
+    int latency = 0;
+    for (int block = 0; block < 8; ++block)
     {
         buffer = input;
         process (*instance, buffer);
+        if (block == 5)
+            latency = reportedLatency (*instance);
     }
+    ASSERT_TRUE (latency > 0 && latency < kBlockSize) << latency;
 
     const float halfish = std::pow (10.0f, -6.0f * 0.05f);
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < kBlockSize; i += 17)
-            ASSERT_NEAR (buffer.getSample (channel, i), input.getSample (channel, i) * halfish, 1.0e-4f)
+            ASSERT_NEAR (buffer.getSample (channel, i), input.getSample (channel, (i - latency + kBlockSize) % kBlockSize) * halfish,
+                         1.0e-4f)
                 << "channel " << channel << " sample " << i;
 }
 
@@ -232,6 +279,51 @@ TEST_P (PluginHostTest, StateSavedFromOneInstanceRestoresIntoAnother)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHostTest, formatCases(), formatCaseName);
+
+// The quality setting lives in the state: a VST3 host that restores one reads the latency it costs
+// after the component's restart, and the dry signal comes out exactly that late. A state that
+// names no setting is 1x.
+TEST (PluginHostLatency, TheVst3LatencyFollowsTheQualitySettingInTheState)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::VST3PluginFormat format;
+    auto instance = hosted::load ({ "VST3", "VELA_VST3_BUNDLE", {} }, format);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (kSampleRate, kBlockSize);
+    auto* mix = find (*instance, "Mix");
+    ASSERT_NE (mix, nullptr);
+    mix->setValueNotifyingHost (0.0f);
+    auto buffer = sine();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    const int newInstance = reportedLatency (*instance);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    std::map<int, int> latencies;
+    for (const int factor : { 8, 0, 4, 2 })
+    {
+        const auto withFactor = vst3StateWithOversampling (state, factor);
+        ASSERT_FALSE (withFactor.isEmpty());
+        instance->setStateInformation (withFactor.getData(), static_cast<int> (withFactor.getSize()));
+
+        juce::AudioBuffer<float> impulse (2, kBlockSize);
+        impulse.clear();
+        instance->processBlock (impulse, midi);
+        latencies[factor] = reportedLatency (*instance);
+
+        impulse.clear();
+        impulse.setSample (0, 0, 1.0f);
+        instance->processBlock (impulse, midi);
+        ASSERT_LT (latencies[factor], kBlockSize);
+        EXPECT_EQ (impulse.getSample (0, latencies[factor]), 1.0f) << factor << "x reports " << latencies[factor];
+    }
+    EXPECT_EQ (latencies[0], 0);
+    EXPECT_EQ (latencies[2], newInstance) << "a new instance starts at 2x";
+    EXPECT_LT (latencies[2], latencies[4]);
+    EXPECT_LT (latencies[4], latencies[8]);
+    instance->releaseResources();
+}
 
 // A VST3 host asks for the tail (getTailSamples) when it needs it: none without feedback, and the
 // feedback loop's decay once the mid band feeds back (0.5 with the default modules: 127.8 ms,

@@ -67,19 +67,30 @@ struct VelaRenderTest : vela::tooltest::ToolTest
             wav.createReaderFor (juce::File (file).createInputStream().release(), true));
     }
 
-    /** What the processor makes of @p signal in blocks of @p blockSize, as the tool should. */
-    static juce::AudioBuffer<float> renderInProcess (HavoclineProcessor& processor, juce::AudioBuffer<float> signal,
+    /** What the processor makes of @p signal in blocks of @p blockSize, as the tool should: the
+        signal and as much silence as the latency, without the latency's first samples. */
+    static juce::AudioBuffer<float> renderInProcess (HavoclineProcessor& processor, const juce::AudioBuffer<float>& signal,
                                                      double sampleRate, int blockSize)
     {
         processor.prepareToPlay (sampleRate, blockSize);
+        const int latency = processor.getLatencySamples();
+        juce::AudioBuffer<float> padded (signal.getNumChannels(), signal.getNumSamples() + latency);
+        padded.clear();
+        for (int channel = 0; channel < signal.getNumChannels(); ++channel)
+            padded.copyFrom (channel, 0, signal, channel, 0, signal.getNumSamples());
+
         juce::MidiBuffer midi;
-        for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+        for (int start = 0; start < padded.getNumSamples(); start += blockSize)
         {
-            const int length = std::min (blockSize, signal.getNumSamples() - start);
-            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, length);
+            const int length = std::min (blockSize, padded.getNumSamples() - start);
+            juce::AudioBuffer<float> block (padded.getArrayOfWritePointers(), padded.getNumChannels(), start, length);
             processor.processBlock (block, midi);
         }
-        return signal;
+
+        juce::AudioBuffer<float> rendered (signal.getNumChannels(), signal.getNumSamples());
+        for (int channel = 0; channel < signal.getNumChannels(); ++channel)
+            rendered.copyFrom (channel, 0, padded, channel, latency, signal.getNumSamples());
+        return rendered;
     }
 
     static void expectFileHolds (const juce::String& file, const juce::AudioBuffer<float>& expected, double sampleRate)
@@ -124,7 +135,8 @@ TEST_F (VelaRenderTest, RendersLikeAHostWithSettingsOrdersAndTempo)
     ASSERT_EQ (result.exitCode, 0) << result.output;
     expectFileHolds (path ("out.wav"), renderInProcess (expected, signal, 44100.0, 300), 44100.0);
 
-    // The same state inside a preset file gives the same sound.
+    // The same state inside a preset file gives the same sound; a preset carries no quality
+    // setting, so the state's (1x, the source's) is asked for.
     vela::db::PresetDocument preset;
     preset.meta.name = "Worst";
     preset.data.assign (static_cast<const unsigned char*> (state.getData()),
@@ -132,7 +144,7 @@ TEST_F (VelaRenderTest, RendersLikeAHostWithSettingsOrdersAndTempo)
     ASSERT_TRUE (folder.getChildFile ("worst.veladistortionpreset").replaceWithText (vela::db::encodeVelaPreset (preset)));
     const auto fromPreset = run ({ path ("in.wav"), path ("preset.wav"), "--preset", path ("worst.veladistortionpreset"), "--set",
                                    "distortion_feedback_mode_low=1", "--order", "high=4,3,2,1,0", "--bpm", "90", "--block",
-                                   "300" });
+                                   "300", "--oversampling", "1" });
     ASSERT_EQ (fromPreset.exitCode, 0) << fromPreset.output;
     EXPECT_EQ (folder.getChildFile ("preset.wav").loadFileAsString(), folder.getChildFile ("out.wav").loadFileAsString());
 }
@@ -144,11 +156,31 @@ TEST_F (VelaRenderTest, MonoAiffBecomesMonoFloatWav)
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     HavoclineProcessor expected;
+    expected.setOversampling (oversampling::kNewInstanceFactor);
     juce::AudioProcessor::BusesLayout mono;
     mono.inputBuses.add (juce::AudioChannelSet::mono());
     mono.outputBuses.add (juce::AudioChannelSet::mono());
     expected.setBusesLayout (mono);
     expectFileHolds (path ("out.wav"), renderInProcess (expected, signal, 22050.0, 512), 22050.0);
+}
+
+// At every quality setting the output lines up with the input, as a host that compensates the
+// reported latency plays it: with the dry signal only, OUT is IN, sample for sample.
+TEST_F (VelaRenderTest, EveryQualitySettingLinesUpWithTheInput)
+{
+    const auto signal = writeSignal ("in.wav", 2, 48000.0, 3000);
+    for (const char* factor : { "1", "2", "4", "8" })
+    {
+        const auto result = run ({ path ("in.wav"), path ("out.wav"), "--set", "global_mix=0", "--oversampling", factor, "--block", "700" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        expectFileHolds (path ("out.wav"), signal, 48000.0);
+
+        HavoclineProcessor expected;
+        expected.setOversampling (juce::String (factor).getIntValue());
+        const auto wet = run ({ path ("in.wav"), path ("wet.wav"), "--oversampling", factor });
+        ASSERT_EQ (wet.exitCode, 0) << wet.output;
+        expectFileHolds (path ("wet.wav"), renderInProcess (expected, signal, 48000.0, 512), 48000.0);
+    }
 }
 
 TEST_F (VelaRenderTest, FailuresAreOneLineAndLeaveNoOutput)
@@ -171,6 +203,7 @@ TEST_F (VelaRenderTest, FailuresAreOneLineAndLeaveNoOutput)
         { { path ("in.wav"), path ("out.wav"), "--set", "crossover_low=10" }, 2, "is outside 20..20000" },
         { { path ("in.wav"), path ("out.wav"), "--set", "input_gain=25" }, 2, "is outside -60..24 dB" },
         { { path ("in.wav"), path ("out.wav"), "--order", "low=0,1,2,2,4" }, 2, "bad order '0,1,2,2,4' for band low" },
+        { { path ("in.wav"), path ("out.wav"), "--oversampling", "3" }, 2, "oversampling '3' is not 1, 2, 4 or 8" },
         { { path ("in.wav"), path ("in.wav") }, 2, "OUT must not be the input file" },
     };
     for (const auto& testCase : cases)

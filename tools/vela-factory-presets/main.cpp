@@ -26,7 +26,8 @@ constexpr int kNamesShown = 3;
 
 const char* const kUsage = "usage: vela-factory-presets TABLE OUT-FOLDER | --factory-folder\n";
 
-/** The preset file of @p entry: a fresh processor with the entry's values, saved as a host would. */
+/** The preset file of @p entry: a fresh processor with the entry's values, saved as the plug-in
+    saves a preset. */
 vela::db::PresetDocument documentFor (const vela_factory::Entry& entry)
 {
     vela::engine::EngineProcessor processor;
@@ -41,7 +42,7 @@ vela::db::PresetDocument documentFor (const vela_factory::Entry& entry)
         processor.selectedBand = static_cast<int> (*entry.selectedBand);
 
     juce::MemoryBlock state;
-    processor.getStateInformation (state);
+    processor.saveState (state, havocline::state::Scope::preset);
 
     vela::db::PresetDocument document;
     document.meta.product = havocline::kPresetProduct;

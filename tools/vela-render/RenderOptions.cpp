@@ -14,6 +14,7 @@ namespace vela_render
 {
 const char* const kUsage = "usage: vela-render IN OUT [--state FILE] [--preset FILE] [--set ID=VALUE ...]\n"
                            "                          [--order BAND=a,b,c,d,e ...] [--bpm X] [--block N]\n"
+                           "                          [--oversampling N]\n"
                            "\n"
                            "Renders the audio file IN (WAV or AIFF, mono or stereo, any sample rate) through Vela\n"
                            "Distortion and writes OUT as a 32-bit float WAV file with the same rate and channels.\n"
@@ -27,8 +28,11 @@ const char* const kUsage = "usage: vela-render IN OUT [--state FILE] [--preset F
                            "                     4 pedal, first applied first (e.g. --order mid=4,3,2,1,0)\n"
                            "  --bpm X            host tempo for tempo-synchronised feedback (default: none, 120)\n"
                            "  --block N          block size in samples, 1 to 65536 (default 512)\n"
+                           "  --oversampling N   quality setting: 1, 2, 4 or 8 times oversampling (default: 2,\n"
+                           "                     as a new instance; a --state file sets its own)\n"
                            "\n"
                            "The state, then the preset, then --set and --order are applied, in that order.\n"
+                           "OUT lines up with IN: the latency of the quality setting is taken out.\n"
                            "exit status: 0 done, 1 a file could not be read or written, 2 wrong usage\n";
 
 namespace
@@ -162,6 +166,13 @@ ParseResult parseArguments (const std::vector<std::string>& arguments)
             if (! size.has_value() || *size < 1 || *size > 65536)
                 return { {}, "block size '" + value + "' is outside 1..65536" };
             options.blockSize = static_cast<int> (*size);
+        }
+        else if (argument == "--oversampling")
+        {
+            const auto factor = parseWhole (value);
+            if (! factor.has_value() || ! oversampling::isFactor (static_cast<int> (*factor)))
+                return { {}, "oversampling '" + value + "' is not 1, 2, 4 or 8" };
+            options.oversampling = static_cast<int> (*factor);
         }
         else
         {

@@ -32,6 +32,7 @@ struct RenderOptions
     std::vector<std::pair<vela::engine::Band, vela::engine::ModuleOrder>> orders;
     std::optional<double> bpm; ///< reported through the play head when given
     int blockSize = 512;
+    std::optional<int> oversampling; ///< the quality setting, after the state; else the state's or a new instance's
     bool showHelp = false;
 };
 

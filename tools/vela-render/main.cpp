@@ -1,5 +1,6 @@
 // vela-render: renders an audio file through Vela Distortion, the way a host does: prepareToPlay,
-// then blocks of N samples, with the tempo reported through a play head. See kUsage for the options.
+// then blocks of N samples, with the tempo reported through a play head, and the output moved
+// back by the reported latency, as a host compensates it. See kUsage for the options.
 // Errors are one line on stderr; exit status 0 done, 1 a file could not be read or written,
 // 2 wrong usage. The output appears only when complete (written to a temporary file, then renamed).
 
@@ -9,7 +10,6 @@
 #include "db/preset_file/PresetFile.h"
 #include "engine/EngineProcessor.h"
 #include "engine/FixedTempoPlayHead.h"
-#include "engine/PluginState.h"
 #include "files/AtomicFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -101,23 +101,24 @@ std::string diskReason (const vela::files::AtomicFileWriter& file, const juce::F
     return at == std::string::npos ? std::string() : file.error().substr (at + afterPath.size() - 1);
 }
 
-/** Restores @p blob if it is a state of this plug-in. */
-std::optional<Failure> applyState (EngineProcessor& processor, const juce::MemoryBlock& blob, const std::string& what)
+/** Restores the @p scope part of @p blob if it is a state of this plug-in. */
+std::optional<Failure> applyState (EngineProcessor& processor, const juce::MemoryBlock& blob, havocline::state::Scope scope,
+                                   const std::string& what)
 {
-    if (! havocline::state::read (blob.getData(), static_cast<int> (blob.getSize())).has_value())
+    if (! processor.restoreState (blob.getData(), static_cast<int> (blob.getSize()), scope))
         return Failure { kExitFailed, what + " holds no Vela Distortion state" };
-    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
     return std::nullopt;
 }
 
 std::optional<Failure> applyStartingPoint (EngineProcessor& processor, const vela_render::RenderOptions& options)
 {
+    processor.setOversampling (oversampling::kNewInstanceFactor);
     if (options.statePath.has_value())
     {
         juce::MemoryBlock blob;
         if (! fileFor (*options.statePath).loadFileAsData (blob))
             return Failure { kExitFailed, "cannot read state file " + quoted (*options.statePath) };
-        if (auto failure = applyState (processor, blob, "state file " + quoted (*options.statePath)))
+        if (auto failure = applyState (processor, blob, havocline::state::Scope::session, "state file " + quoted (*options.statePath)))
             return failure;
     }
 
@@ -132,9 +133,11 @@ std::optional<Failure> applyStartingPoint (EngineProcessor& processor, const vel
             return Failure { kExitFailed, "cannot read preset file " + quoted (*options.presetPath) + ": " + decoded.error };
         const auto& payload = decoded.document.data;
         if (auto failure = applyState (processor, juce::MemoryBlock (payload.data(), payload.size()),
-                                       "preset file " + quoted (*options.presetPath)))
+                                       havocline::state::Scope::preset, "preset file " + quoted (*options.presetPath)))
             return failure;
     }
+    if (options.oversampling.has_value())
+        processor.setOversampling (*options.oversampling);
 
     if (auto error = vela_render::checkSettings (options.settings, processor))
         return Failure { kExitUsage, *error };
@@ -203,22 +206,28 @@ std::optional<Failure> render (const vela_render::RenderOptions& options)
         stream.release(); // the writer owns it now
     }
 
+    // The input and then as much silence as the latency, whose first samples of output are dropped.
     const auto length = reader->lengthInSamples;
+    const int latency = processor.getLatencySamples();
+    const auto total = length + latency;
     ProgressBar progress (isatty (STDERR_FILENO) != 0 && static_cast<double> (length) > kProgressAfterSeconds * sampleRate);
     juce::AudioBuffer<float> block (numChannels, options.blockSize);
     juce::MidiBuffer midi;
-    for (juce::int64 position = 0; position < length; position += options.blockSize)
+    for (juce::int64 position = 0; position < total; position += options.blockSize)
     {
         if (vela::tools::interrupted())
             return Failure { kExitFailed, "interrupted; " + quoted (options.outputPath) + " was not written" };
-        const int numSamples = static_cast<int> (std::min<juce::int64> (options.blockSize, length - position));
+        const int numSamples = static_cast<int> (std::min<juce::int64> (options.blockSize, total - position));
+        const int numRead = static_cast<int> (std::clamp<juce::int64> (length - position, 0, numSamples));
         block.setSize (numChannels, numSamples, false, false, true);
-        if (! reader->read (&block, 0, numSamples, position, true, numChannels > 1))
+        block.clear();
+        if (numRead > 0 && ! reader->read (&block, 0, numRead, position, true, numChannels > 1))
             return Failure { kExitFailed, "cannot read " + quoted (options.inputPath) + ": the file ends early" };
         processor.processBlock (block, midi);
-        if (! writer->writeFromAudioSampleBuffer (block, 0, numSamples))
+        const int skipped = static_cast<int> (std::clamp<juce::int64> (latency - position, 0, numSamples));
+        if (! writer->writeFromAudioSampleBuffer (block, skipped, numSamples - skipped))
             return Failure { kExitFailed, "cannot write " + quoted (options.outputPath) + diskReason (file, output) };
-        progress.update (position + numSamples, length);
+        progress.update (std::min (position + numSamples, length), length);
     }
 
     writer.reset(); // completes the header

@@ -69,6 +69,15 @@ PresetBar::~PresetBar() = default;
 void PresetBar::setLoaded (const vela::db::PresetRow& row)
 {
     loaded = row;
+    loadedInLibrary = currentRowOfLoaded().has_value();
+    updateArrows();
+    repaint();
+}
+
+void PresetBar::clearLoaded()
+{
+    loaded.reset();
+    loadedInLibrary = true;
     updateArrows();
     repaint();
 }
@@ -87,7 +96,10 @@ void PresetBar::refreshIfNeeded()
     hasList = true;
 
     // A rename, new author or new tags show at once.
-    if (auto row = currentRowOfLoaded())
+    auto row = currentRowOfLoaded();
+    loadedInLibrary = row.has_value() || ! loaded;
+
+    if (row)
     {
         const bool changed = row->path != loaded->path || row->name != loaded->name || row->author != loaded->author;
         loaded = std::move (row);
@@ -111,8 +123,8 @@ std::optional<vela::db::PresetRow> PresetBar::currentRowOfLoaded()
         if (row.path == path)
             return row;
 
-    // Beyond the step list's limit: the index still knows it.
-    return path != loaded->path ? presetLibrary.byPath (path) : std::nullopt;
+    // Beyond the step list's limit, or gone.
+    return presetLibrary.byPath (path);
 }
 
 void PresetBar::step (int delta)
@@ -251,12 +263,13 @@ void PresetBar::paint (juce::Graphics& g)
 
     const bool hasName = loaded && ! loaded->name.empty();
     const auto name = hasName ? textOf (loaded->name) : text.emptyLabel;
-    const bool showAuthor = loaded && ! loaded->author.empty() && name.isNotEmpty();
-    const auto author = showAuthor ? "by " + textOf (loaded->author) : juce::String();
+    const bool missing = hasName && ! loadedInLibrary;
+    const bool showSecondary = hasName && (missing || ! loaded->author.empty());
+    const auto secondary = missing ? text.notInLibraryLabel : showSecondary ? "by " + textOf (loaded->author) : juce::String();
 
     const float spaceWidth = authorFont.getStringWidthFloat (" ");
-    const float authorWidth = std::ceil (authorFont.getStringWidthFloat (author));
-    const float nameSpace = showAuthor ? textWidth - spaceWidth - authorWidth : textWidth;
+    const float secondaryWidth = std::ceil (authorFont.getStringWidthFloat (secondary));
+    const float nameSpace = showSecondary ? textWidth - spaceWidth - secondaryWidth : textWidth;
     const float nameWidth = juce::jlimit (0.0f, textWidth,
                                           juce::jmin (std::ceil (nameFont.getStringWidthFloat (name)), nameSpace));
 
@@ -270,12 +283,12 @@ void PresetBar::paint (juce::Graphics& g)
     g.setFont (nameFont);
     g.drawText (name, juce::Rectangle<float> (textX, y, nameWidth, h), juce::Justification::centredLeft, true);
 
-    if (showAuthor)
+    if (showSecondary)
     {
         const float gap = juce::jmin (spaceWidth, textWidth - nameWidth);
         g.setColour (col (secondaryTextColourId));
         g.setFont (authorFont);
-        g.drawText (author,
+        g.drawText (secondary,
                     juce::Rectangle<float> (textX + nameWidth + gap, y, juce::jmax (0.0f, textWidth - nameWidth - gap), h),
                     juce::Justification::centredLeft, true);
     }

@@ -18,6 +18,7 @@ namespace vela::ui::presets
 struct PresetBarCopy
 {
     juce::String emptyLabel; ///< shown in the name cell while no preset is loaded ("PRESETS")
+    juce::String notInLibraryLabel = "not in library"; ///< after the name of a loaded preset the library no longer has
 };
 
 /** The compact preset strip of the editor's header: previous arrow, name cell (loaded preset's
@@ -63,11 +64,19 @@ public:
         its row as the library has it now (no preset was loaded). */
     std::function<void (const vela::db::PresetRow&)> onLoadedPresetChanged;
 
-    /** Shows @p row as loaded (a load made elsewhere) and re-enables the arrows for it. */
+    /** Shows @p row as loaded (a load made elsewhere, or a preset named by a restored state) and
+        re-enables the arrows for it. A row the library does not have (its file is gone) is shown
+        with notInLibraryLabel after its name. */
     void setLoaded (const vela::db::PresetRow& row);
+
+    /** Shows no preset as loaded (emptyLabel). */
+    void clearLoaded();
 
     /** The preset shown as loaded. */
     const std::optional<vela::db::PresetRow>& loadedPreset() const noexcept { return loaded; }
+
+    /** False while the preset shown as loaded is one the library does not have. */
+    bool isLoadedInLibrary() const noexcept { return loadedInLibrary; }
 
     /** Refetches the step list when the library's revision moved (or on the first call) and
         brings the loaded preset up to date, following a rename the library made. */
@@ -109,13 +118,15 @@ private:
     void updateArrows();
     void requestSave();
     std::optional<std::size_t> indexOfLoaded() const;
-    /** The loaded preset's row as the library has it now, following renames; empty when gone. */
+    /** The loaded preset's row as the library has it now, following renames; empty when gone or
+        none is loaded. */
     std::optional<vela::db::PresetRow> currentRowOfLoaded();
 
     vela::db::PresetLibrary& presetLibrary;
     PresetHost& presetHost;
     const PresetBarCopy text;
     std::optional<vela::db::PresetRow> loaded;
+    bool loadedInLibrary = true;
     std::vector<vela::db::PresetRow> list;
     std::uint64_t listRevision = 0;
     bool hasList = false;

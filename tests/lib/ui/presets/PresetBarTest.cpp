@@ -367,3 +367,42 @@ TEST_F (PresetBarTest, ShowsTheLoadedNameAndItsAuthorInTheNameCell)
     EXPECT_GT (inkIn (author, 60, 120), 5) << "the author follows the name";
     EXPECT_EQ (inkIn (name, 100, 239) + inkIn (author, 120, 239), 0);
 }
+
+TEST_F (PresetBarTest, APresetTheLibraryDoesNotHaveIsShownAsNotInIt)
+{
+    put ("Zed");
+    openAndScan();
+    auto& presetBar = makeBar();
+    const auto author = juce::Colour (0xFF00FFFF);
+    presetBar.setColour (PresetBar::backgroundColourId, juce::Colour (0xFF202020));
+    presetBar.setColour (PresetBar::secondaryTextColourId, author);
+    const auto authorInk = [&]
+    {
+        const auto image = paintComponent (presetBar);
+        int count = 0;
+        for (int y = 1; y < 33; ++y)
+            for (int x = 31; x < 239; ++x)
+                count += image.getPixelAt (x, y) == author ? 1 : 0;
+        return count;
+    };
+
+    // A restored state names a preset whose file is gone (no author: only the marker is drawn).
+    PresetRow gone;
+    gone.name = "Lead";
+    gone.path = dir.path ("presets/Lead") + kExtension;
+    presetBar.setLoaded (gone);
+    EXPECT_EQ (loadedName(), "Lead");
+    EXPECT_FALSE (presetBar.isLoadedInLibrary());
+    EXPECT_GT (authorInk(), 5) << "the marker after the name";
+
+    // The file comes back: the next tick finds it.
+    put ("Lead");
+    library.scanOnCallingThread();
+    presetBar.refreshIfNeeded();
+    EXPECT_TRUE (presetBar.isLoadedInLibrary());
+    EXPECT_EQ (authorInk(), 0);
+
+    presetBar.clearLoaded();
+    EXPECT_EQ (loadedName(), "(none)");
+    EXPECT_TRUE (presetBar.isLoadedInLibrary());
+}

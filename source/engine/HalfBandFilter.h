@@ -1,0 +1,134 @@
+#pragma once
+
+#include "engine/SampleLanes.h"
+
+#include <vector>
+
+namespace vela::engine
+{
+/** A linear-phase half-band low-pass for one 2x step of a sample-rate change: a symmetric FIR of
+    4m + 3 taps whose impulse response is 0.5 at its centre, zero at every even distance from it
+    and "taps" at the odd distances 1, 3, ..., 2m + 1 on both sides. Designed by the window method
+    (a Kaiser window over JUCE's windowed sinc at a quarter of the higher rate).
+
+    HalfBandUpsampler and HalfBandDownsampler run it as two polyphase branches: one is a pure
+    delay, the other a symmetric FIR over m + 1 pairs of samples. */
+struct HalfBandDesign
+{
+    /** The taps at odd distances 1, 3, ..., 2m + 1, nearest first; empty before design. */
+    std::vector<float> taps;
+
+    /** m: the filter has 4m + 3 taps. */
+    int order() const noexcept { return static_cast<int> (taps.size()) - 1; }
+
+    /** Its delay, 2m + 1 samples at the higher rate. */
+    int delayAtHigherRate() const noexcept { return 2 * order() + 1; }
+
+    /** The shortest design that keeps the pass band up to @p passFraction of the higher rate
+        (below 0.25) within @p attenuationDb of unity and everything from 0.5 - passFraction on
+        @p attenuationDb down, with its order raised to at least @p minimumOrder. Allocates. */
+    static HalfBandDesign forBand (double passFraction, double attenuationDb, int minimumOrder = 0);
+
+    /** The design of order @p m with a Kaiser window of shape @p beta. Allocates. */
+    static HalfBandDesign ofOrder (int m, double beta);
+
+    /** The magnitude of the whole filter at @p frequencyFraction of the higher rate. */
+    double magnitudeAt (double frequencyFraction) const noexcept;
+};
+
+/** Doubles the sample rate of a stream of frames (a float, or left and right in the lanes of a
+    lanes::Stereo): each input frame gives two output frames, band-limited by a HalfBandDesign.
+    The output lags the input by design.delayAtHigherRate() samples of the higher rate.
+
+    prepare allocates; reset and process are real-time safe. One thread at a time. */
+template <typename Frame>
+class HalfBandUpsampler
+{
+public:
+    /** Takes @p design and clears the history. Allocates. */
+    void prepare (const HalfBandDesign& design);
+
+    /** Clears the history. */
+    void reset() noexcept;
+
+    /** Writes 2 x @p numFrames frames to @p output for the @p numFrames frames of @p input. */
+    void process (const Frame* input, int numFrames, Frame* output) noexcept;
+
+private:
+    std::vector<Frame> taps;    // each tap in every lane
+    std::vector<Frame> history; // the last 2m + 2 inputs, written twice so that they lie in one piece
+    int length = 0, position = 0;
+};
+
+/** Halves the sample rate of a stream of frames, band-limited by a HalfBandDesign. Frames may come
+    in any count: the output frame for every second input frame (the first, third, ...) is written
+    as soon as that frame arrives. The output lags the input by design.delayAtHigherRate() samples
+    of the higher rate.
+
+    prepare allocates; reset and process are real-time safe. One thread at a time. */
+template <typename Frame>
+class HalfBandDownsampler
+{
+public:
+    /** Takes @p design and clears the history. Allocates. */
+    void prepare (const HalfBandDesign& design);
+
+    /** Clears the history; the next input frame is the first of a pair. */
+    void reset() noexcept;
+
+    /** Consumes @p numFrames frames of @p input and writes the output frames it completes to
+        @p output; returns their number (numFrames / 2, one more when a pair was half done). */
+    int process (const Frame* input, int numFrames, Frame* output) noexcept;
+
+    /** True when the next input frame starts a pair, i.e. gives an output frame. */
+    bool atPairStart() const noexcept { return ! secondOfPair; }
+
+private:
+    std::vector<Frame> taps;
+    std::vector<Frame> history; // the last 2m + 2 first-of-pair frames, written twice
+    std::vector<Frame> centres; // the last m + 1 second-of-pair frames
+    int length = 0, position = 0, centrePosition = 0;
+    bool secondOfPair = false;
+};
+
+/** The last step down of the audio path: a linear-phase low-pass of odd length whose stop band
+    starts at the lower rate's Nyquist frequency, so that nothing above it folds back (a half-band
+    filter lets half of what lies at that frequency through). Frames may come in any count; the
+    output frame for every second input frame (the first, third, ...) is written as soon as that
+    frame arrives. The output lags the input by delayAtHigherRate() samples of the higher rate.
+
+    prepare allocates; reset and process are real-time safe. One thread at a time. */
+template <typename Frame>
+class LowPassDecimator
+{
+public:
+    /** The taps of a low-pass for 2 x @p lowerRate that keeps up to @p passHz within
+        @p attenuationDb of unity and holds everything from lowerRate / 2 on @p attenuationDb
+        down: symmetric, of a length 4j + 3, so that its delay is odd. Allocates. */
+    static std::vector<float> design (double lowerRate, double passHz, double attenuationDb);
+
+    /** Takes the taps of design() and clears the history. Allocates. */
+    void prepare (const std::vector<float>& taps);
+
+    void reset() noexcept;
+
+    /** Like HalfBandDownsampler::process. */
+    int process (const Frame* input, int numFrames, Frame* output) noexcept;
+
+    /** (length - 1) / 2 samples of the higher rate. */
+    int delayAtHigherRate() const noexcept { return (length - 1) / 2; }
+
+private:
+    std::vector<Frame> taps;    // the centre tap, then the taps at distance 1, 2, ...
+    std::vector<Frame> history; // the last length frames, written twice
+    int length = 0, position = 0;
+    bool secondOfPair = false;
+};
+
+extern template class HalfBandUpsampler<float>;
+extern template class HalfBandUpsampler<lanes::Stereo>;
+extern template class HalfBandDownsampler<float>;
+extern template class HalfBandDownsampler<lanes::Stereo>;
+extern template class LowPassDecimator<float>;
+extern template class LowPassDecimator<lanes::Stereo>;
+} // namespace vela::engine
