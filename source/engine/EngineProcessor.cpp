@@ -90,7 +90,7 @@ void EngineProcessor::changeProgramName (int, const juce::String&) {}
 
 void EngineProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    engine.saveState (destData, havocline::state::Scope::session);
+    saveState (destData, havocline::state::Scope::session);
 }
 
 void EngineProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -98,12 +98,34 @@ void EngineProcessor::setStateInformation (const void* data, int sizeInBytes)
     restoreState (data, sizeInBytes, havocline::state::Scope::session);
 }
 
+void EngineProcessor::saveState (juce::MemoryBlock& destination, havocline::state::Scope scope)
+{
+    if (scope == havocline::state::Scope::preset)
+        return engine.saveState (destination, nullptr);
+    const auto instance = instanceData();
+    engine.saveState (destination, &instance);
+}
+
 bool EngineProcessor::restoreState (const void* data, int sizeInBytes, havocline::state::Scope scope)
 {
-    if (! engine.restoreState (data, sizeInBytes, scope))
+    const auto instance = engine.restoreState (data, sizeInBytes);
+    if (! instance.has_value())
         return false;
-    setLatencySamples (engine.latencySamples());
+    if (scope == havocline::state::Scope::session)
+        applyInstanceData (*instance);
     return true;
+}
+
+havocline::state::InstanceData EngineProcessor::instanceData() const
+{
+    havocline::state::InstanceData instance;
+    instance.oversampling = getOversampling();
+    return instance;
+}
+
+void EngineProcessor::applyInstanceData (const havocline::state::InstanceData& instance)
+{
+    setOversampling (instance.oversampling);
 }
 
 void EngineProcessor::setOversampling (int factor)

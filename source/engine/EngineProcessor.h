@@ -55,9 +55,13 @@ public:
         Scope::session); anything else is ignored. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** Restores the @p scope part of a state blob (see SoundEngine::restoreState) and reports the
-        latency of the quality setting it leaves. Returns false, changing nothing, for data that
-        is no state of this plug-in. Message thread. */
+    /** Writes the state blob of the current settings: the sound, and for Scope::session the
+        instance data (instanceData()). Message thread. */
+    void saveState (juce::MemoryBlock& destination, havocline::state::Scope scope);
+
+    /** Restores the sound of a state blob and, for Scope::session, its instance data
+        (applyInstanceData; a state without it gives the InstanceData defaults). Returns false,
+        changing nothing, for data that is no state of this plug-in. Message thread. */
     bool restoreState (const void* data, int sizeInBytes, havocline::state::Scope scope);
 
     /** Sets the quality setting (1, 2, 4 or 8; anything else is ignored), applied at the next
@@ -89,6 +93,16 @@ public:
     /** The engine's module orders (see SoundEngine). Any thread. */
     ModuleOrder getRequestedOrder (Band band) const noexcept { return engine.getRequestedOrder (band); }
     void requestOrder (Band band, const ModuleOrder& order) noexcept { engine.requestOrder (band, order); }
+
+protected:
+    /** The instance data a session state carries: the quality setting. A subclass that holds
+        more instance data adds its part. Message thread. */
+    virtual havocline::state::InstanceData instanceData() const;
+
+    /** Applies the instance data of a restored session state (the quality setting, with its
+        latency reported). A subclass that holds more instance data applies its part. Message
+        thread. */
+    virtual void applyInstanceData (const havocline::state::InstanceData& instance);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineProcessor)

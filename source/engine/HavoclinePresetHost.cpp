@@ -19,7 +19,7 @@ HavoclinePresetHost::HavoclinePresetHost (HavoclineProcessor& owner) : processor
 std::vector<unsigned char> HavoclinePresetHost::captureState()
 {
     juce::MemoryBlock block;
-    processor.engine.saveState (block, state::Scope::preset);
+    processor.saveState (block, state::Scope::preset);
     const auto* first = static_cast<const unsigned char*> (block.getData());
     return { first, first + block.getSize() };
 }

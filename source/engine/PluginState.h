@@ -47,7 +47,17 @@ struct Extras
 
 /** What belongs to the instance rather than to its sound: a host's session keeps it, a preset
     leaves it out, and loading a preset leaves the instance's as it is. Each member is one root
-    attribute; a state without it reads the member's default here. */
+    attribute; a state without it, or with a value that does not read, gets the member's default
+    here. read() removes these attributes from the decoded tree, so the parameter tree never
+    holds them and a preset saved later cannot carry them along.
+
+    The whole path of one item: EngineProcessor::instanceData() gathers it for a session state
+    (saveState with Scope::session), write() turns it into its attribute, read() takes it back,
+    and EngineProcessor::applyInstanceData() applies it after a session restore; a preset's load
+    (Scope::preset) never applies it. To add an item (e.g. the loaded preset's path and name,
+    held by the plug-in's processor): a member here with its attribute's name below, one line
+    each in writeInstanceData and takeInstanceData (PluginState.cpp), and overrides of the two
+    EngineProcessor functions in the processor that holds it, each calling the base. */
 struct InstanceData
 {
     /** "oversampling": the quality setting, 1, 2, 4 or 8. */

@@ -232,23 +232,20 @@ void SoundEngine::processOversampled (juce::AudioBuffer<float>& buffer, int numC
 }
 
 //==============================================================================
-void SoundEngine::saveState (juce::MemoryBlock& destination, havocline::state::Scope scope)
+void SoundEngine::saveState (juce::MemoryBlock& destination, const havocline::state::InstanceData* instance)
 {
     havocline::state::Extras extras;
     extras.selectedBand = selectedBand.load();
     for (auto band : kAllBands)
         extras.moduleOrders[static_cast<size_t> (band)] = getRequestedOrder (band);
-    havocline::state::InstanceData instance;
-    instance.oversampling = getOversampling();
-    havocline::state::write (parameters.copyState(), extras, scope == havocline::state::Scope::session ? &instance : nullptr,
-                             destination);
+    havocline::state::write (parameters.copyState(), extras, instance, destination);
 }
 
-bool SoundEngine::restoreState (const void* data, int sizeInBytes, havocline::state::Scope scope)
+std::optional<havocline::state::InstanceData> SoundEngine::restoreState (const void* data, int sizeInBytes)
 {
     auto decoded = havocline::state::read (data, sizeInBytes);
     if (! decoded.has_value())
-        return false;
+        return std::nullopt;
 
     // A parameter the state does not mention takes its default. It gets a child holding the default,
     // so that the tree replacement sets it the same way as every other parameter.
@@ -268,9 +265,7 @@ bool SoundEngine::restoreState (const void* data, int sizeInBytes, havocline::st
     selectedBand.store (decoded->extras.selectedBand);
     for (auto band : kAllBands)
         bandStage.getBand (band).requestOrder (decoded->extras.moduleOrders[static_cast<size_t> (band)]);
-    if (scope == havocline::state::Scope::session)
-        setOversampling (decoded->instance.oversampling);
-    return true;
+    return decoded->instance;
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <optional>
 
 namespace vela::engine
 {
@@ -50,15 +51,14 @@ public:
         untouched). Audio thread. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** Writes the state blob of the current settings into @p destination: with the instance
-        data (the quality setting) for Scope::session, without it for Scope::preset. Message thread. */
-    void saveState (juce::MemoryBlock& destination, havocline::state::Scope scope);
+    /** Writes the state blob of the current settings into @p destination, with @p instance's
+        data when it is given (see havocline::state::InstanceData). Message thread. */
+    void saveState (juce::MemoryBlock& destination, const havocline::state::InstanceData* instance);
 
-    /** Restores a state blob: parameters it does not mention take their defaults. Scope::session
-        applies its instance data too (a state without it gives 1x); Scope::preset keeps the
-        instance's. Returns false, changing nothing, when the data is no state of this plug-in.
-        Message thread. */
-    bool restoreState (const void* data, int sizeInBytes, havocline::state::Scope scope);
+    /** Restores the sound of a state blob: parameters it does not mention take their defaults.
+        Returns the blob's instance data, for the owner to apply or to ignore; empty, changing
+        nothing, when the data is no state of this plug-in. Message thread. */
+    std::optional<havocline::state::InstanceData> restoreState (const void* data, int sizeInBytes);
 
     /** The module order requested for @p band. Any thread. */
     ModuleOrder getRequestedOrder (Band band) const noexcept;

@@ -59,7 +59,7 @@ TEST_F (PresetHostTest, AppliedCaptureRestoresEveryParameterAndModuleOrder)
     const auto captured = host.captureState();
     ASSERT_FALSE (captured.empty());
     juce::MemoryBlock block;
-    processor.engine.saveState (block, havocline::state::Scope::preset);
+    processor.saveState (block, havocline::state::Scope::preset);
     EXPECT_EQ (captured, std::vector<unsigned char> (block.begin(), block.end()))
         << "the payload is the state blob without the instance's own data";
 

@@ -128,7 +128,7 @@ TEST_F (PluginStateTest, TheQualitySettingTravelsWithTheSessionAndStaysOutOfPres
     // even a preset made from a session state that names one.
     restore (target, stateOf (source));
     juce::MemoryBlock preset;
-    target.engine.saveState (preset, havocline::state::Scope::preset);
+    target.saveState (preset, havocline::state::Scope::preset);
     EXPECT_FALSE (xmlTextOf (preset).contains ("oversampling")) << xmlTextOf (preset);
     target.setOversampling (2);
     for (const auto& loaded : { preset, stateOf (source) })

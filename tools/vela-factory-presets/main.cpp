@@ -42,7 +42,7 @@ vela::db::PresetDocument documentFor (const vela_factory::Entry& entry)
         processor.selectedBand = static_cast<int> (*entry.selectedBand);
 
     juce::MemoryBlock state;
-    processor.engine.saveState (state, havocline::state::Scope::preset);
+    processor.saveState (state, havocline::state::Scope::preset);
 
     vela::db::PresetDocument document;
     document.meta.product = havocline::kPresetProduct;
