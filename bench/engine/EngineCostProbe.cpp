@@ -1,11 +1,12 @@
 // Fixed amounts of engine work, for engine-cost.sh:
-//   engine_cost_probe --instructions   the default state and the worst case at 48 kHz stereo, in blocks
-//                                      of 512, at every quality setting: one second each, warmed up
-//                                      first, inside one call of measuredBlocks per case (callgrind
-//                                      dumps its count after each call); prints "CASE FACTOR FRAMES"
-//                                      per call, in the same order
+//   engine_cost_probe --instructions CASE N   the default state ("default") or the worst case
+//                                      ("worst") at 48 kHz stereo, in blocks of 512, at setting N:
+//                                      one second, warmed up first, inside one call of measuredBlocks
+//                                      (callgrind counts that call alone); prints the frames measured
 //   engine_cost_probe --memory N       what 16 instances, prepared at 48 kHz at setting N, add to the
 //                                      process's resident memory, per instance, in bytes
+//   engine_cost_probe --latency        the latency every setting reports at 44.1, 48 and 96 kHz, in
+//                                      samples: one line per rate
 #include "WorstCaseSettings.h"
 #include "engine/EngineProcessor.h"
 
@@ -50,27 +51,27 @@ void fill (juce::AudioBuffer<float>& block, int start)
     }
 }
 
-int countInstructions()
+int countInstructions (const std::string& name, int factor)
 {
-    for (const bool worst : { false, true })
-        for (const int factor : oversampling::kFactors)
-        {
-            EngineProcessor processor;
-            if (worst)
-                engine_settings::applyWorstCase (processor.parameters);
-            processor.setOversampling (factor);
-            processor.prepareToPlay (kSampleRate, kBlockSize);
+    const bool worst = name == "worst";
+    if ((! worst && name != "default") || ! oversampling::isFactor (factor))
+        return 2;
 
-            juce::AudioBuffer<float> block (2, kBlockSize);
-            juce::MidiBuffer midi;
-            for (int index = 0; index < kBlocksPerSecond; ++index)
-            {
-                fill (block, index * kBlockSize);
-                processor.processBlock (block, midi);
-            }
-            measuredBlocks (processor, block, kBlocksPerSecond);
-            std::cout << (worst ? "worst" : "default") << ' ' << factor << ' ' << kBlocksPerSecond * kBlockSize << std::endl;
-        }
+    EngineProcessor processor;
+    if (worst)
+        engine_settings::applyWorstCase (processor.parameters);
+    processor.setOversampling (factor);
+    processor.prepareToPlay (kSampleRate, kBlockSize);
+
+    juce::AudioBuffer<float> block (2, kBlockSize);
+    juce::MidiBuffer midi;
+    for (int index = 0; index < kBlocksPerSecond; ++index)
+    {
+        fill (block, index * kBlockSize);
+        processor.processBlock (block, midi);
+    }
+    measuredBlocks (processor, block, kBlocksPerSecond);
+    std::cout << kBlocksPerSecond * kBlockSize << std::endl;
     return 0;
 }
 
@@ -102,16 +103,35 @@ int measureMemory (int factor)
     std::cout << (residentBytes() - before) / kInstances << std::endl;
     return 0;
 }
+int printLatencies()
+{
+    std::cout << "rate     1x   2x   4x   8x" << std::endl;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        std::cout << rate;
+        for (const int factor : oversampling::kFactors)
+        {
+            EngineProcessor processor;
+            processor.setOversampling (factor);
+            processor.prepareToPlay (rate, kBlockSize);
+            std::cout << ' ' << processor.getLatencySamples();
+        }
+        std::cout << std::endl;
+    }
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "--instructions")
-        return countInstructions();
+    if (mode == "--instructions" && argc > 3)
+        return countInstructions (argv[2], std::atoi (argv[3]));
+    if (mode == "--latency")
+        return printLatencies();
     if (mode == "--memory" && argc > 2)
         return measureMemory (std::atoi (argv[2]));
-    std::cerr << "usage: engine_cost_probe --instructions | --memory N\n";
+    std::cerr << "usage: engine_cost_probe --instructions default|worst N | --memory N | --latency\n";
     return 2;
 }

@@ -64,6 +64,7 @@ const std::vector<Tip>& all()
         { Keys::inputScope, "Input Scope: the signal coming into the plug-in" },
         { Keys::outputScope, "Output Scope: the signal leaving the plug-in" },
         { Keys::settings, "Settings: colours, updates and help" },
+        { Keys::quality, "Quality: oversampling; higher settings keep bright distortion free of aliasing at the cost of CPU and latency" },
 
         // The presets.
         { Keys::presetName, "Preset: the preset you work on; click to browse, search and load presets" },

@@ -25,6 +25,7 @@ inline constexpr const char* transferCurve = "transfer_curve";
 inline constexpr const char* inputScope = "input_scope";
 inline constexpr const char* outputScope = "output_scope";
 inline constexpr const char* settings = "settings";
+inline constexpr const char* quality = "quality";
 inline constexpr const char* presetName = "preset_name";
 inline constexpr const char* presetPrevious = "preset_previous";
 inline constexpr const char* presetNext = "preset_next";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ChipRow.h"
 #include "engine/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,16 +13,9 @@
     ("distortion_feedback_mode"): milliseconds, tempo sync, note or frequency. The current
     mode's chip shows in brackets at full strength, the others dimmed. Its tooltip comes from
     ControlTips. Message thread. */
-class FeedbackModeChips : public juce::Component, public juce::SettableTooltipClient
+class FeedbackModeChips : public ChipRow
 {
 public:
-    /** One chip's horizontal extent within the component, in pixels. */
-    struct Chip
-    {
-        int x = 0;
-        int width = 0;
-    };
-
     /** The chip texts, in mode order. */
     static constexpr std::array<const char*, 4> kLabels { "MS", "SYNC", "NOTE", "HZ" };
 
@@ -30,22 +24,6 @@ public:
 
     /** Called after the mode changed by a click or by the parameter; unset means nothing. */
     std::function<void()> onChange;
-
-    /** Chip geometry: filled in by measureChips(), or by the owner. */
-    std::array<Chip, 4> chips {};
-
-    /** Width of the whole row. */
-    int totalWidth = 0;
-
-    /** Chip text colour (white until themed). */
-    juce::Colour textColour { juce::Colours::white };
-
-    /** The chip font: the bold interface face at height 10. */
-    static juce::Font chipFont();
-
-    /** Sizes each chip to its bracketed text ("[SYNC]") in the chip font, 8 pixels apart, and
-        sets totalWidth to the width of the row. */
-    void measureChips();
 
     /** Binds to @p band's mode parameter of @p state (which must outlive the chips) and shows
         its current value. Without that parameter the chips stay unbound. */
@@ -56,20 +34,15 @@ public:
     void showModeValue (float value);
 
     /** The current mode 0..3, or -1 before the parameter first delivered a value. */
-    int getMode() const noexcept { return mode; }
-
-    /** The chip hit at @p x (a chip reaches 4 pixels further left and 3 further right), or -1. */
-    int chipAt (int x) const noexcept;
-
-    void mouseDown (const juce::MouseEvent&) override;
-    void paint (juce::Graphics&) override;
+    int getMode() const noexcept { return getCurrent(); }
 
 private:
+    void chipClicked (int index) override;
+
     juce::AudioProcessorValueTreeState* state = nullptr;
     vela::engine::Band band = vela::engine::Band::Mid;
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;
-    int mode = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FeedbackModeChips)
 };

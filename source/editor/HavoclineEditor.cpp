@@ -118,7 +118,7 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
 
     for (juce::Component* child : std::initializer_list<juce::Component*> {
              &transferCanvas, &inputScope, &outputScope, gainKnobs[0].get(), gainKnobs[1].get(), gainKnobs[2].get(), &spectrum,
-             distortionGroup.get(), &feedbackChips })
+             distortionGroup.get(), &feedbackChips, &quality })
         content.addAndMakeVisible (child);
     for (const auto module : kModuleStacking)
         content.addAndMakeVisible (*modulePanels[static_cast<size_t> (module)]);
@@ -219,6 +219,7 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
         if (processor.presetHost.restoreCount() != shownRestoreCount)
             showRememberedPreset();
         presetBar.refreshIfNeeded();
+        quality.refresh(); // the latency in ms follows the host's sample rate
         if (presetBrowser != nullptr)
             presetBrowser->housekeeping();
     };
@@ -426,6 +427,7 @@ void HavoclineEditor::applyTheme (const HavoclineTheme& newTheme)
         applyThemeToGroup (*modulePanels[static_cast<size_t> (panels[i].module)], theme.*panels[i].accent, theme);
 
     applyThemeToChips (feedbackChips, theme);
+    quality.setColours (ThemeInks::of (theme).secondaryText, ThemeInks::of (theme).accentText);
 
     for (auto* scope : { &inputScope, &outputScope })
     {
@@ -517,6 +519,8 @@ void HavoclineEditor::layoutContent()
 
     spectrumArea = { 28, 88, naturalWidth - 56, 54 };
     spectrum.setBounds (spectrumArea);
+    const auto qualityWidth = quality.getNaturalWidth();
+    quality.setBounds (spectrumArea.getRight() - qualityWidth, spectrumArea.getBottom() + 8, qualityWidth, 16);
 
     layoutModulePanels();
 
@@ -730,6 +734,7 @@ void HavoclineEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     dragSlot = -1;
     selectBand (static_cast<Band> (juce::jlimit (0, 2, processor.selectedBand.load())));
+    quality.refresh();
 }
 
 //==============================================================================

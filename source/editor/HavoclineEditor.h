@@ -11,6 +11,7 @@
 #include "editor/KnobGroup.h"
 #include "editor/NeoIconButton.h"
 #include "editor/OscilloscopeComponent.h"
+#include "editor/QualityControl.h"
 #include "editor/SpectrumAnalyzerComponent.h"
 #include "editor/TransferFunctionCanvas.h"
 #include "editor/Wordmark.h"
@@ -125,6 +126,7 @@ public:
     OscilloscopeComponent& getInputScope() noexcept { return inputScope; }
     OscilloscopeComponent& getOutputScope() noexcept { return outputScope; }
     FeedbackModeChips& getFeedbackChips() noexcept { return feedbackChips; }
+    QualityControl& getQualityControl() noexcept { return quality; }
     NeoIconButton& getSettingsButton() noexcept { return settingsButton; }
     Wordmark& getWordmark() noexcept { return wordmark; }
     /** The 100 ms housekeeping tick (update notice, preset bar refresh, browser housekeeping). */
@@ -243,6 +245,8 @@ private:
     SpectrumAnalyzerComponent spectrum;
     std::unique_ptr<KnobGroup> distortionGroup;
     FeedbackModeChips feedbackChips;
+    /** The quality setting, at the right end of the line under the spectrum. */
+    QualityControl quality { processor };
     /** The module panels by module number (0 bit crusher ... 4 pedal). */
     std::array<std::unique_ptr<KnobGroup>, 5> modulePanels;
     NeoIconButton settingsButton;

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include <atomic>
+#include <optional>
 
 namespace vela::engine
 {

@@ -327,6 +327,38 @@ TEST_F (HavoclineEditorTest, RestoringAStateMidDragEndsTheDragAndShowsTheRestore
     EXPECT_EQ (processor->getRequestedOrder (Band::Mid), (vela::engine::ModuleOrder { 0, 1, 2, 3, 4 }));
 }
 
+// The quality control at the right end of the line under the spectrum: a click sets the
+// instance's setting and shows the latency it costs at the running rate; a restored state's
+// setting shows as soon as the state is in.
+TEST_F (HavoclineEditorTest, TheQualityControlSetsTheSettingAndShowsItsLatency)
+{
+    processor->setRateAndBufferSizeDetails (48000.0, 512); // as a host does before it prepares
+    processor->prepareToPlay (48000.0, 512);
+    auto editor = openEditor();
+    auto& quality = editor->getQualityControl();
+    EXPECT_EQ (quality.getRight(), editor->getSpectrum().getRight());
+    EXPECT_EQ (quality.getY(), editor->getSpectrum().getBottom() + 8);
+    EXPECT_EQ (quality.getChips().getCurrent(), 0) << "a processor without a setting of its own runs at 1x";
+    EXPECT_EQ (quality.getLatencyText(), "0.0 ms");
+
+    auto& chips = quality.getChips();
+    chips.mouseDown (pressAt (chips, { static_cast<float> (chips.chips[3].x + 2), 8.0f }));
+    EXPECT_EQ (processor->getOversampling(), 8);
+    EXPECT_EQ (chips.getCurrent(), 3);
+    const int latency = processor->getLatencySamples();
+    EXPECT_GT (latency, 0);
+    EXPECT_EQ (quality.getLatencyText(), juce::String (1000.0 * latency / 48000.0, 1) + " ms");
+
+    HavoclineProcessor other;
+    other.setOversampling (4);
+    juce::MemoryBlock saved;
+    other.getStateInformation (saved);
+    processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    processor->stateBroadcaster.dispatchPendingMessages();
+    EXPECT_EQ (chips.getCurrent(), 2);
+    EXPECT_EQ (quality.getLatencyText(), juce::String (1000.0 * processor->getLatencySamples() / 48000.0, 1) + " ms");
+}
+
 TEST_F (HavoclineEditorTest, ThemeChangeRecoloursEveryPart)
 {
     auto editor = openEditor();

@@ -128,7 +128,8 @@ TEST_F (TooltipsAndBubbleTest, EveryControlHasATipFromTheTableShownInTheWindowIn
     EXPECT_GT (expectTips (*editor), 40);
     for (auto* other : std::initializer_list<juce::SettableTooltipClient*> {
              &editor->getSpectrum(), &editor->getFeedbackChips(), &editor->getPresetBar(), &editor->getTransferCanvas(),
-             &editor->getInputScope(), &editor->getOutputScope() })
+             &editor->getInputScope(), &editor->getOutputScope(), &editor->getQualityControl(),
+             &editor->getQualityControl().getChips() })
         EXPECT_TRUE (other->getTooltip().isNotEmpty());
 
     editor->togglePresetPanel();

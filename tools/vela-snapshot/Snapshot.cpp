@@ -283,11 +283,13 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
         return editor;
     };
 
-    // Each picture gets a fresh processor and editor, so none depends on what another one did.
+    // Each picture gets a fresh processor, at a new instance's quality setting, and editor, so none
+    // depends on what another one did.
     const auto shoot =
         [&] (const char* fileName, int width, const std::function<void (HavoclineProcessor&, HavoclineEditor&)>& pose)
     {
         HavoclineProcessor processor;
+        processor.setOversampling (vela::engine::oversampling::kNewInstanceFactor);
         const auto editor = openEditor (processor, width);
         if (pose)
             pose (processor, *editor);
