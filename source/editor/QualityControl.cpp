@@ -1,7 +1,6 @@
 #include "editor/QualityControl.h"
 
 #include "editor/ControlTips.h"
-
 #include "ui/Fonts.h"
 
 #include <algorithm>
