@@ -55,10 +55,10 @@ struct Extras
     The whole path of one item: EngineProcessor::instanceData() gathers it for a session state
     (saveState with Scope::session), write() turns it into its attribute, read() takes it back,
     and EngineProcessor::applyInstanceData() applies it after a session restore; a preset's load
-    (Scope::preset) never applies it. To add an item (e.g. the loaded preset's path and name,
-    held by the plug-in's processor): a member here with its attribute's name below, one line
-    each in writeInstanceData and takeInstanceData (PluginState.cpp), and overrides of the two
-    EngineProcessor functions in the processor that holds it, each calling the base. */
+    (Scope::preset) never applies it. To add an item: a member here with its attribute's name
+    below, its lines in writeInstanceData and takeInstanceData (PluginState.cpp), and overrides
+    of the two EngineProcessor functions in the processor that holds it, each calling the base
+    (as HavoclineProcessor does for the loaded preset). */
 struct InstanceData
 {
     /** "oversampling": the quality setting, 1, 2, 4 or 8. */
