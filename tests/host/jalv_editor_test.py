@@ -100,9 +100,13 @@ class JalvEditor:
         """Clicks there and waits until the editor has taken the X focus, as it does when it
         handles a click; keys typed before that would go to the host."""
         x, y = self.at(logical)
-        self.session.xdotool("mousemove", x, y, "click", "--repeat", repeat, "--delay", 80, 1)
-        if not wait_for(lambda: self.session.x11.focus() == self.editor, 10):
-            raise TestFailure(f"the editor did not take the keyboard focus after a click at {logical}")
+        # On a busy machine the first click can come before the new window takes clicks at all;
+        # a second one then must work (a window that lost the focus for good fails both).
+        for _ in range(2):
+            self.session.xdotool("mousemove", x, y, "click", "--repeat", repeat, "--delay", 80, 1)
+            if wait_for(lambda: self.session.x11.focus() == self.editor, 10):
+                return
+        raise TestFailure(f"the editor did not take the keyboard focus after two clicks at {logical}")
 
     def keys(self, *names):
         self.session.xdotool("key", "--delay", 40, *names)

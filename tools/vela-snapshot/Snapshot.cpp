@@ -339,6 +339,17 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
     if (result.failed())
         return result;
 
+    // A session that names a preset whose file is gone.
+    result = presetScene ("presets-bar-missing.png", kNatural,
+                          [] (HavoclineEditor& editor, const Rows& rows)
+                          {
+                              auto gone = rows.at (6);
+                              gone.path += ".gone";
+                              editor.getPresetBar().setLoaded (gone);
+                          });
+    if (result.failed())
+        return result;
+
     // The browser and the save card at the natural size, stacked, and at the window's smallest and
     // largest size.
     for (const auto& shot :
