@@ -8,11 +8,29 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace engine_test
 {
 using engine_settings::applyWorstCase;
+
+/** Parameter values in their own units, by identifier, applied in order. */
+using Settings = std::vector<std::pair<const char*, float>>;
+
+/** Every module of the mid band switched off: its loop passes its signal unchanged. */
+inline const Settings kMidModulesOff { { "distortion_bitcrusher_enabled", 0.0f },
+                                       { "distortion_sample_rate_enabled", 0.0f },
+                                       { "distortion_wavefolder_enabled", 0.0f },
+                                       { "distortion_clipper_enabled", 0.0f },
+                                       { "distortion_pedal_enabled", 0.0f } };
+
+/** @p settings followed by @p more. */
+inline Settings with (Settings settings, const Settings& more)
+{
+    settings.insert (settings.end(), more.begin(), more.end());
+    return settings;
+}
 
 /** Sets a parameter to @p value in its own units (dB, Hz, index, 0 or 1). */
 inline void setParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value)

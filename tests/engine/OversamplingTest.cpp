@@ -16,21 +16,11 @@ using namespace vela::engine;
 
 namespace
 {
-using Settings = std::vector<std::pair<const char*, float>>;
+using engine_test::Settings;
+using engine_test::with;
 
 /** Every module of the mid band off, fully wet. */
-const Settings kModulesOff { { "distortion_mix", 1.0f },
-                             { "distortion_bitcrusher_enabled", 0.0f },
-                             { "distortion_sample_rate_enabled", 0.0f },
-                             { "distortion_wavefolder_enabled", 0.0f },
-                             { "distortion_clipper_enabled", 0.0f },
-                             { "distortion_pedal_enabled", 0.0f } };
-
-Settings with (Settings settings, const Settings& more)
-{
-    settings.insert (settings.end(), more.begin(), more.end());
-    return settings;
-}
+const Settings kModulesOff = with ({ { "distortion_mix", 1.0f } }, engine_test::kMidModulesOff);
 
 /** @p input (stereo) through a fresh processor with @p settings at @p factor, in blocks of
     @p blockSize samples at @p rate, after @p silence samples of silence in blocks of 64. */

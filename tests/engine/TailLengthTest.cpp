@@ -15,20 +15,9 @@ using namespace vela::engine;
 
 namespace
 {
-using Settings = std::vector<std::pair<const char*, float>>;
-
-/** Every module of the mid band switched off: the loop passes its signal unchanged. */
-const Settings kMidModulesOff { { "distortion_bitcrusher_enabled", 0.0f },
-                                { "distortion_sample_rate_enabled", 0.0f },
-                                { "distortion_wavefolder_enabled", 0.0f },
-                                { "distortion_clipper_enabled", 0.0f },
-                                { "distortion_pedal_enabled", 0.0f } };
-
-Settings with (Settings settings, const Settings& more)
-{
-    settings.insert (settings.end(), more.begin(), more.end());
-    return settings;
-}
+using engine_test::kMidModulesOff;
+using engine_test::Settings;
+using engine_test::with;
 
 struct TailCase
 {
