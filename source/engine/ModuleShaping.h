@@ -68,6 +68,29 @@ struct WavefoldGains
 /** Below 2^30 the fold number fits an int. */
 inline constexpr float kLargestExactFold = 1073741824.0f;
 
+/** Where @p u (0 or more) lies on the triangle fold: t = u - (2k - 1), its way past the last
+    reflection, for k = floor((u + 1) / 2) reflections, and whether k is odd. Below 2^30 an integer
+    conversion gives k and its parity; above, every float is an even whole number. */
+template <typename Sample>
+[[gnu::always_inline]] inline auto foldPosition (Sample u) noexcept
+{
+    using lanes::select;
+    using lanes::splat;
+    const Sample half = (u + 1.0f) * 0.5f;
+    const auto exact = half < splat<Sample> (kLargestExactFold);
+    const auto wholeHalf = lanes::truncate (select (exact, half, splat<Sample> (0.0f)));
+    const Sample k = select (exact, lanes::toFloat (wholeHalf), half);
+    const auto kIsOdd = lanes::both (exact, lanes::isOdd (wholeHalf));
+    using Mask = decltype (kIsOdd);
+
+    struct Position
+    {
+        Sample t;
+        Mask kIsOdd;
+    };
+    return Position { u - (2.0f * k - 1.0f), kIsOdd };
+}
+
 /** The wavefolder's curve: a triangle fold reflecting at +-1 of @p v times the half's gain. */
 template <typename Sample>
 [[gnu::always_inline]] inline Sample foldCurve (Sample v, WavefoldGains gains) noexcept
@@ -78,15 +101,7 @@ template <typename Sample>
     const auto negative = v < splat<Sample> (0.0f);
     const Sample u = select (negative, lanes::abs (v) * gains.negative, v * gains.positive);
     const Sample sign = select (negative, -one, one);
-
-    // k = floor((u + 1) / 2) counts the reflections. Below 2^30 an integer conversion gives k and
-    // its parity; above, every float is an even whole number.
-    const Sample half = (u + 1.0f) * 0.5f;
-    const auto exact = half < splat<Sample> (kLargestExactFold);
-    const auto wholeHalf = lanes::truncate (select (exact, half, splat<Sample> (0.0f)));
-    const Sample k = select (exact, lanes::toFloat (wholeHalf), half);
-    const auto kIsOdd = lanes::both (exact, lanes::isOdd (wholeHalf));
-    const Sample t = u - (2.0f * k - 1.0f);
+    const auto [t, kIsOdd] = foldPosition (u);
     const Sample fold = select (one < u, select (kIsOdd, one - t, t - one), u);
     return sign * fold;
 }
@@ -110,13 +125,7 @@ template <typename Sample>
     const auto negative = v < splat<Sample> (0.0f);
     const Sample gain = select (negative, splat<Sample> (gains.negative), splat<Sample> (gains.positive));
     const Sample u = lanes::abs (v) * gain;
-
-    const Sample half = (u + 1.0f) * 0.5f;
-    const auto exact = half < splat<Sample> (kLargestExactFold);
-    const auto wholeHalf = lanes::truncate (select (exact, half, splat<Sample> (0.0f)));
-    const Sample k = select (exact, lanes::toFloat (wholeHalf), half);
-    const auto kIsOdd = lanes::both (exact, lanes::isOdd (wholeHalf));
-    const Sample t = u - (2.0f * k - 1.0f);
+    const auto [t, kIsOdd] = foldPosition (u);
     const Sample swing = select (kIsOdd, t - 0.5f * t * t, 0.5f * t * t - t);
     const Sample integral = select (one < u, 0.5f + swing, 0.5f * u * u);
     return integral / gain;
