@@ -491,8 +491,13 @@ void HavoclineEditor::resized()
 
 void HavoclineEditor::parentHierarchyChanged()
 {
+    sizeHints.reset();
     if (auto* peer = getPeer())
+    {
         havocline::keepFocusWhenEmbedded (*peer);
+        sizeHints = std::make_unique<havocline::HostWindowSizeHints> (
+            *this, juce::Point<int> { sizeLimits->getMinimumWidth(), sizeLimits->getMinimumHeight() });
+    }
 
     // Only in its window does the editor learn the frame around it and the display it is on.
     sizeLimits->refresh();

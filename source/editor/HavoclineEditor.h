@@ -8,6 +8,7 @@
 #include "editor/HavoclineSettingsPanel.h"
 #include "editor/HavoclineTheme.h"
 #include "editor/HeaderLogo.h"
+#include "editor/HostWindowSizeHints.h"
 #include "editor/KnobGroup.h"
 #include "editor/NeoIconButton.h"
 #include "editor/OscilloscopeComponent.h"
@@ -144,8 +145,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** In a window: keeps the keyboard focus when a host embeds it (HostWindowFocus.h), and
-        shrinks to the display when it opened larger. */
+    /** In a window: keeps the keyboard focus and the smallest size when a host embeds it
+        (HostWindowFocus.h, HostWindowSizeHints.h), and shrinks to the display when it opened
+        larger. */
     void parentHierarchyChanged() override;
 
     /** The slide animation of the module panels (16 ms while a panel moves). */
@@ -214,6 +216,8 @@ private:
     /** The corner resizer's limits: the canvas's aspect ratio. */
     std::unique_ptr<EditorSizeLimits> cornerLimits;
     std::unique_ptr<juce::ResizableCornerComponent> resizer;
+    /** The smallest size in the hints of a host's window; made anew in each window. */
+    std::unique_ptr<havocline::HostWindowSizeHints> sizeHints;
     /** The size the editor takes once it is first drawn, where it opens smaller (Ardour). */
     std::optional<juce::Point<int>> sizeOnceDrawn;
 

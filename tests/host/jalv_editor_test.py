@@ -1,8 +1,8 @@
 """The LV2 editor in a third-party host, jalv.gtk3, with a JACK server on its dummy driver, under a
 virtual display with a window manager (desktop_session.py). Keys typed on the display must reach
 the editor after any number of focus changes: the preset browser's search box, Escape, Delete on
-a selected band, the save card's name and tag fields. jalv's window then takes other shapes and
-the editor's window fills it.
+a selected band, the save card's name and tag fields. jalv's window then takes other shapes, down to
+the editor's smallest size, and the editor's window fills it.
 
 jalv prints every parameter change the plug-in sends its host (--dump); a change shows that the
 keys arrived: a preset found by its typed name loads its values, Delete switches the band off.
@@ -27,6 +27,7 @@ from desktop_session import DesktopSession, TestFailure, main, wait_for  # noqa:
 
 URI = "https://velatone.example/plugins/vela-distortion"
 NATURAL = (1276, 394)
+SMALLEST = (638, 197)
 # Places in the editor's natural layout: the preset bar's name cell and save button, and the
 # spectrum 10 % from its left end (about 40 Hz: in the low band whenever that band is on).
 BAR_NAME = (394 + 0.4 * 402, 50)
@@ -158,17 +159,20 @@ def load_by_name(editor, name, values):
 
 
 def check_window_shapes(session, editor):
-    """Sizes jalv's window to other aspect ratios, as a user dragging its corner does: the
-    editor's window must take the size given (its canvas scales to fit inside, centred)."""
-    for asked in [(1750, 575), (NATURAL[0], 600), (1500, NATURAL[1])]:
+    """Sizes jalv's window to other aspect ratios and down to the editor's smallest size, as a user
+    dragging its corner does: the editor's window must take the size given (its canvas scales to
+    fit inside, centred), and a size below the smallest stops there."""
+    for asked, expected in [((1750, 575), (1750, 575)), ((NATURAL[0], 600), (NATURAL[0], 600)),
+                            ((1500, NATURAL[1]), (1500, NATURAL[1])), ((700, 250), (700, 250)),
+                            (SMALLEST, SMALLEST), ((600, 150), SMALLEST), (NATURAL, NATURAL)]:
         session.xdotool("windowsize", editor.window, *asked)
 
         def sizes():
             return tuple(session.x11.bounds(editor.window)[2:]), tuple(session.x11.bounds(editor.editor)[2:])
-        if not wait_for(lambda: sizes() == (asked, asked), 10):
+        if not wait_for(lambda: sizes() == (expected, expected), 10):
             host, plugin = sizes()
             raise TestFailure(f"jalv's window asked for {asked[0]} x {asked[1]} is {host[0]} x {host[1]} with the editor's "
-                              f"at {plugin[0]} x {plugin[1]}")
+                              f"at {plugin[0]} x {plugin[1]}, not {expected[0]} x {expected[1]}")
 
 
 def run(bundle, factory_presets):
