@@ -21,8 +21,12 @@ void NeoIconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     look.drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId), highlighted, down);
 
     const auto hover = vela::ui::NeoLookAndFeel::hoverAmount (*this);
-    const auto ink = findColour (juce::TextButton::textColourOffId)
-                         .interpolatedWith (findColour (juce::TextButton::textColourOnId), hover)
-                         .withMultipliedAlpha (isEnabled() ? 1.0f : kDisabledAlpha);
+    const auto ink =
+        findColour (juce::TextButton::textColourOffId).interpolatedWith (findColour (juce::TextButton::textColourOnId), hover);
+    // The icon is drawn in an opaque ink: a disabled one fades as a whole.
+    if (! isEnabled())
+        g.beginTransparencyLayer (kDisabledAlpha);
     paintIcon (g, vela::ui::NeoLookAndFeel::popBlock (*this), ink);
+    if (! isEnabled())
+        g.endTransparencyLayer();
 }

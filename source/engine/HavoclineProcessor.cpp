@@ -44,9 +44,14 @@ havocline::state::InstanceData HavoclineProcessor::instanceData() const
     instance.presetName = preset.name;
     instance.presetAuthor = preset.author;
     instance.presetPath = preset.path;
+    // A compare with A live and B equal to it is what a state without compare data loads as:
+    // such a state is written as before the compare existed.
     const auto compared = compare.state();
-    instance.compareActive = compared.active;
-    instance.compareOther = compare.otherSlotState();
+    if (compared.active != 0 || compared.other != vela::engine::captureSettings (*this))
+    {
+        instance.compareActive = compared.active;
+        instance.compareOther = compare.otherSlotState();
+    }
     return instance;
 }
 

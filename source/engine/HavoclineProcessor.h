@@ -78,7 +78,8 @@ public:
     HavoclineTheme theme;
 
 protected:
-    /** Adds the preset loaded last (presetHost) and the A/B compare to the engine's instance data. */
+    /** Adds the preset loaded last (presetHost) and the A/B compare (unless A is live and B
+        equal to it) to the engine's instance data. Any thread. */
     havocline::state::InstanceData instanceData() const override;
     /** Applies the engine's part, hands the restored preset to presetHost and the compare data
         to compare, and clears the undo history. */

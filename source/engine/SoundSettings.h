@@ -32,7 +32,7 @@ struct CompareState
     bool operator== (const CompareState& state) const { return active == state.active && other == state.other; }
 };
 
-/** The processor's settings now. Message thread. */
+/** The processor's settings now. Any thread (it reads the parameters and the requested orders). */
 SoundSettings captureSettings (const EngineProcessor& processor);
 
 /** The settings a preset-scope state blob holds, read as a state restore would apply them (a

@@ -286,6 +286,18 @@ TEST_F (HavoclineEditorTest, UndoAndRedoTakeKeysAndButtonsAndNameTheirStep)
     auto& redo = editor->getRedoButton();
     EXPECT_FALSE (undo.isEnabled());
     EXPECT_FALSE (redo.isEnabled());
+    // The icon's ink at full strength: none while disabled.
+    const auto fullInk = [&undo]
+    {
+        const auto ink = undo.findColour (juce::TextButton::textColourOffId);
+        const auto image = undo.createComponentSnapshot (undo.getLocalBounds(), true, 2.0f);
+        return countPixels (image, image.getBounds(), [ink] (juce::Colour pixel)
+                            {
+                                return pixel.getAlpha() > 240
+                                       && std::abs (pixel.getPerceivedBrightness() - ink.getPerceivedBrightness()) < 0.05f;
+                            });
+    };
+    EXPECT_EQ (fullInk(), 0);
 
     // A wavefolder gain gesture, then a move of the crusher by its header.
     auto* gain = state.getParameter (vela::engine::bandedID (ParameterIDs::wavefoldGain, Band::Mid));
@@ -300,6 +312,7 @@ TEST_F (HavoclineEditorTest, UndoAndRedoTakeKeysAndButtonsAndNameTheirStep)
     drag.release();
     settle();
     ASSERT_TRUE (undo.isEnabled());
+    EXPECT_GT (fullInk(), 10);
     EXPECT_TRUE (undo.getTooltip().startsWith ("Undo move Bit Crusher: ")) << undo.getTooltip();
 
     const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::ctrlModifier, 0);

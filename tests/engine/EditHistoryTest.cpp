@@ -298,6 +298,24 @@ TEST_F (EditHistoryTest, CompareSurvivesASessionStateAndASessionRestoreClearsThe
     EXPECT_FALSE (processor.history.canUndo());
 }
 
+TEST_F (EditHistoryTest, ACompareWithALiveAndBEqualToItWritesTheStateAsBefore)
+{
+    const auto hasCompareData = [this]
+    {
+        juce::MemoryBlock session;
+        processor.getStateInformation (session);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (session.getData(), static_cast<int> (session.getSize()));
+        return xml != nullptr && xml->getChildByName ("abCompare") != nullptr;
+    };
+    EXPECT_FALSE (hasCompareData());
+    automate ("output_gain", -2.0f);
+    EXPECT_TRUE (hasCompareData()) << "B differs from A";
+    processor.compare.copyInto (1);
+    EXPECT_FALSE (hasCompareData());
+    processor.compare.switchSlot();
+    EXPECT_TRUE (hasCompareData()) << "B is live";
+}
+
 TEST_F (EditHistoryTest, AStateWithoutCompareDataLoadsIntoAWithBEqualToA)
 {
     automate ("distortion_wavefold_gain", 9.0f);
