@@ -65,6 +65,9 @@ const std::vector<Tip>& all()
         { Keys::outputScope, "Output Scope: the signal leaving the plug-in" },
         { Keys::settings, "Settings: colours, updates and help" },
         { Keys::quality, "Quality: oversampling; higher settings keep bright distortion free of aliasing at the cost of CPU and latency" },
+        { Keys::undo, "Undo: takes back the last change to the sound (Ctrl+Z)" },
+        { Keys::redo, "Redo: makes the change taken back again (Ctrl+Shift+Z or Ctrl+Y)" },
+        { Keys::compare, "A/B: two complete settings to compare; click A or B to switch, an arrow copies one over the other" },
 
         // The presets.
         { Keys::presetName, "Preset: the preset you work on; click to browse, search and load presets" },
@@ -115,5 +118,10 @@ juce::String forKey (const juce::String& key)
             return tip.text;
 
     return {};
+}
+
+juce::String nameOf (const juce::String& key)
+{
+    return forKey (key).upToFirstOccurrenceOf (":", false, false);
 }
 } // namespace ControlTips

@@ -26,6 +26,9 @@ inline constexpr const char* inputScope = "input_scope";
 inline constexpr const char* outputScope = "output_scope";
 inline constexpr const char* settings = "settings";
 inline constexpr const char* quality = "quality";
+inline constexpr const char* undo = "undo";
+inline constexpr const char* redo = "redo";
+inline constexpr const char* compare = "compare";
 inline constexpr const char* presetName = "preset_name";
 inline constexpr const char* presetPrevious = "preset_previous";
 inline constexpr const char* presetNext = "preset_next";
@@ -63,4 +66,7 @@ const std::vector<Tip>& all();
 
 /** The tip of @p key; empty for a key the table lacks. */
 juce::String forKey (const juce::String& key);
+
+/** The control's name in @p key's tip (the text before its colon); empty for a key the table lacks. */
+juce::String nameOf (const juce::String& key);
 } // namespace ControlTips

@@ -3,6 +3,9 @@
 #include "editor/ControlTips.h"
 #include "editor/HavoclineEditor.h"
 #include "editor/ThemeStyling.h"
+#include "engine/Parameters.h"
+
+#include <cstring>
 
 namespace Keys = ControlTips::Keys;
 using ControlTips::forKey;
@@ -14,6 +17,7 @@ EditorTooltips::EditorTooltips (HavoclineEditor& editor) : window (editor)
     editor.getInputScope().setTooltip (forKey (Keys::inputScope));
     editor.getOutputScope().setTooltip (forKey (Keys::outputScope));
     editor.getSettingsButton().setTooltip (forKey (Keys::settings));
+    editor.getCompareChips().setTooltip (forKey (Keys::compare));
 
     auto& bar = editor.getPresetBar();
     bar.setTooltip (forKey (Keys::presetName));
@@ -26,6 +30,30 @@ EditorTooltips::EditorTooltips (HavoclineEditor& editor) : window (editor)
     notice.watchVideoButton().setTooltip (forKey (Keys::updateVideo));
     notice.laterButton().setTooltip (forKey (Keys::updateLater));
     notice.skipVersionButton().setTooltip (forKey (Keys::updateSkip));
+}
+
+juce::String EditorTooltips::stepTip (const juce::String& key, const vela::engine::EditHistory::Step* step,
+                                      const juce::AudioProcessor& processor)
+{
+    const auto tip = forKey (key);
+    if (step == nullptr)
+        return tip;
+
+    auto name = step->description;
+    if (name.isEmpty())
+    {
+        // A per-band parameter's control is keyed by its base identifier.
+        auto base = step->parameterID;
+        for (const auto* suffix : { "_low", "_high" })
+            if (base.endsWith (suffix) && vela::engine::ParameterIDs::bandBaseIDs().contains (base.dropLastCharacters (static_cast<int> (std::strlen (suffix)))))
+                base = base.dropLastCharacters (static_cast<int> (std::strlen (suffix)));
+        name = ControlTips::nameOf (base);
+        if (name.isEmpty())
+            for (const auto* parameter : processor.getParameters())
+                if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == step->parameterID)
+                    name = ranged->getName (64);
+    }
+    return ControlTips::nameOf (key) + " " + name + tip.fromFirstOccurrenceOf (":", true, false);
 }
 
 void EditorTooltips::applyTheme (const HavoclineTheme& theme)

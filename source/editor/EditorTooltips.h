@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/HavoclineTheme.h"
+#include "engine/EditHistory.h"
 #include "ui/NeoTooltipWindow.h"
 
 class HavoclineEditor;
@@ -30,6 +31,12 @@ public:
 
     /** Gives an opened settings panel's themes, swatches and buttons their tips. */
     static void applyTo (HavoclineSettingsPanel& panel);
+
+    /** The tip of the undo or redo button (@p key) naming @p step: "Undo Wavefolder Gain: ...",
+        "Undo load "Tape Warmth": ...". A parameter edit is named by its control's tip, else by
+        the parameter's name; without a step, the plain tip. */
+    static juce::String stepTip (const juce::String& key, const vela::engine::EditHistory::Step* step,
+                                 const juce::AudioProcessor& processor);
 
     vela::ui::NeoTooltipWindow& getWindow() noexcept { return window; }
 

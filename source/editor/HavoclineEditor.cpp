@@ -1,5 +1,6 @@
 #include "editor/HavoclineEditor.h"
 
+#include "editor/ControlTips.h"
 #include "editor/EditorIcons.h"
 #include "editor/HostWindowFocus.h"
 #include "editor/PanelBindings.h"
@@ -82,6 +83,8 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
       outputScope (processorToEdit.engine.outputScope, juce::Colour (kGlobalKnobAccent)),
       spectrum (processorToEdit.engine.spectrum, juce::Colour (kGlobalKnobAccent)),
       settingsButton ("Settings", kSettingsGearSvg, 6.0f),
+      undoButton ("Undo", kUndoSvg, 6.0f),
+      redoButton ("Redo", kRedoSvg, 6.0f),
       presetBar (processorToEdit.sharedPresets->library(), processorToEdit.presetHost, { "PRESETS" }),
       updatePrompt (processorToEdit.sharedUpdateClient->client(), processorToEdit.ignoredVersionStore)
 {
@@ -123,6 +126,17 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
     for (const auto module : kModuleStacking)
         content.addAndMakeVisible (*modulePanels[static_cast<size_t> (module)]);
     content.addAndMakeVisible (settingsButton);
+    for (auto* button : { &undoButton, &redoButton })
+    {
+        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        button->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+        button->setWantsKeyboardFocus (false);
+        content.addAndMakeVisible (*button);
+    }
+    undoButton.onClick = [this] { processor.history.undo(); };
+    redoButton.onClick = [this] { processor.history.redo(); };
+    compareChips.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    content.addAndMakeVisible (compareChips);
     content.addAndMakeVisible (presetBar);
 
     // The library is opened and its folders scanned (in the background) once per process.
@@ -173,8 +187,11 @@ HavoclineEditor::HavoclineEditor (HavoclineProcessor& processorToEdit)
 
     selectBand (static_cast<Band> (juce::jlimit (0, 2, processor.selectedBand.load())));
     processor.stateBroadcaster.addChangeListener (this);
+    processor.history.changes.addChangeListener (this);
+    processor.compare.changes.addChangeListener (this);
 
     tooltips = std::make_unique<EditorTooltips> (*this);
+    refreshHistoryButtons();
 
     const auto storedTheme = havocline::SettingsIO::readRoot();
     theme = HavoclineTheme::fromJSON (juce::JSON::toString (storedTheme));
@@ -231,6 +248,8 @@ HavoclineEditor::~HavoclineEditor()
     presetBrowser.reset();
     settingsPanel.reset();
     processor.stateBroadcaster.removeChangeListener (this);
+    processor.history.changes.removeChangeListener (this);
+    processor.compare.changes.removeChangeListener (this);
     content.onResized = nullptr;
     // Closed before it was drawn, the editor keeps the width it was to take.
     havocline::SettingsIO::writeKeys ({ { kSettingsKeyEditorWidth, sizeOnceDrawn.has_value() ? sizeOnceDrawn->x : canvasWidth() } });
@@ -256,7 +275,12 @@ void HavoclineEditor::selectBand (Band band)
     spectrum.selectedBand = static_cast<int> (band);
     spectrum.repaint();
 
-    const auto requested = processor.getRequestedOrder (band);
+    showRequestedOrder();
+}
+
+void HavoclineEditor::showRequestedOrder()
+{
+    const auto requested = processor.getRequestedOrder (selectedBand);
     for (size_t p = 0; p < order.size(); ++p)
         order[p] = requested[p];
     for (size_t p = 0; p < order.size(); ++p)
@@ -266,6 +290,15 @@ void HavoclineEditor::selectBand (Band band)
 
     resized();
     repaint();
+}
+
+void HavoclineEditor::refreshHistoryButtons()
+{
+    const auto& history = processor.history;
+    undoButton.setEnabled (history.canUndo());
+    redoButton.setEnabled (history.canRedo());
+    undoButton.setTooltip (EditorTooltips::stepTip (ControlTips::Keys::undo, history.nextUndo(), processor));
+    redoButton.setTooltip (EditorTooltips::stepTip (ControlTips::Keys::redo, history.nextRedo(), processor));
 }
 
 void HavoclineEditor::syncFeedbackTimeKnob()
@@ -397,6 +430,7 @@ void HavoclineEditor::applyThemeToPresetBrowser()
 
 void HavoclineEditor::presetLoaded (const vela::db::PresetRow& row)
 {
+    processor.nameLoadStep (juce::String::fromUTF8 (row.name.c_str()));
     processor.presetHost.rememberLoaded (row);
     presetBar.setLoaded (row);
     startWordmarkGlitch();
@@ -441,7 +475,10 @@ void HavoclineEditor::applyTheme (const HavoclineTheme& newTheme)
     transferCanvas.backgroundColour = theme.surface;
     transferCanvas.repaint();
 
-    applyThemeToSettingsButton (settingsButton, theme);
+    for (auto* button : { &settingsButton, &undoButton, &redoButton })
+        applyThemeToSettingsButton (*button, theme);
+    compareChips.textColour = ThemeInks::of (theme).accentText;
+    compareChips.repaint();
     for (auto& knob : gainKnobs)
         applyThemeToGainKnob (*knob, theme);
 
@@ -573,6 +610,12 @@ void HavoclineEditor::layoutHeaderRow()
     const auto barX = preferredX < left + keepFree ? left + keepFree : juce::jmin (preferredX, left + remaining - barWidth);
     presetBarArea = { barX, 32, barWidth, 36 };
     presetBar.setBounds (presetBarArea);
+
+    // Undo and redo left of the bar, the A/B chips centred under it.
+    const auto buttonsRight = juce::jmax (left, barX - 10);
+    redoButton.setBounds (buttonsRight - 30, 36, 30, 28);
+    undoButton.setBounds (buttonsRight - 64, 36, 30, 28);
+    compareChips.setBounds (presetBarArea.getCentreX() - compareChips.totalWidth / 2, 71, compareChips.totalWidth, 14);
 }
 
 int HavoclineEditor::moduleRowStart() const noexcept
@@ -635,6 +678,7 @@ void HavoclineEditor::beginModuleDrag (int module, const juce::MouseEvent& e)
 {
     const auto x = e.getPosition().x;
     dragSlot = positionOf (module);
+    orderBeforeDrag = processor.getRequestedOrder (selectedBand);
     dragX = x;
     grabOffset = x - slotPosition (dragSlot);
     lastReorderX = x - 9999;
@@ -693,6 +737,9 @@ void HavoclineEditor::endModuleDrag (int module)
     const auto highest = lowest + moduleRowWidth() - moduleWidth (module) + 80;
     slideX[static_cast<size_t> (module)] = static_cast<float> (juce::jlimit (lowest, highest, dragX - grabOffset));
     dragSlot = -1;
+    const auto& title = modulePanels[static_cast<size_t> (module)]->getTitle();
+    processor.history.recordOrder (selectedBand, orderBeforeDrag,
+                                   "move " + ControlTips::nameOf (ControlTips::Keys::panelPrefix + title.toLowerCase()));
     repaint();
 }
 
@@ -735,11 +782,35 @@ void HavoclineEditor::timerCallback()
         stopTimer();
 }
 
-void HavoclineEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+bool HavoclineEditor::keyPressed (const juce::KeyPress& key)
 {
-    dragSlot = -1;
-    selectBand (static_cast<Band> (juce::jlimit (0, 2, processor.selectedBand.load())));
-    quality.refresh();
+    const auto mods = key.getModifiers();
+    if (! mods.isCtrlDown() || mods.isAltDown())
+        return false;
+    const auto letter = juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
+    if (letter == 'z' && ! mods.isShiftDown())
+        processor.history.undo();
+    else if ((letter == 'z' && mods.isShiftDown()) || (letter == 'y' && ! mods.isShiftDown()))
+        processor.history.redo();
+    else
+        return false;
+    return true;
+}
+
+void HavoclineEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &processor.stateBroadcaster)
+    {
+        dragSlot = -1;
+        selectBand (static_cast<Band> (juce::jlimit (0, 2, processor.selectedBand.load())));
+        quality.refresh();
+    }
+    else if (dragSlot < 0 && processor.getRequestedOrder (selectedBand) != transferCanvas.moduleOrder)
+    {
+        showRequestedOrder();
+    }
+    refreshHistoryButtons();
+    compareChips.refresh();
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CompareChips.h"
 #include "editor/EditorSizeLimits.h"
 #include "editor/EditorTooltips.h"
 #include "editor/FeedbackModeChips.h"
@@ -129,6 +130,12 @@ public:
     FeedbackModeChips& getFeedbackChips() noexcept { return feedbackChips; }
     QualityControl& getQualityControl() noexcept { return quality; }
     NeoIconButton& getSettingsButton() noexcept { return settingsButton; }
+    /** The header's undo and redo buttons, each disabled while there is nothing to take back or
+        do again; their tips name the step. */
+    NeoIconButton& getUndoButton() noexcept { return undoButton; }
+    NeoIconButton& getRedoButton() noexcept { return redoButton; }
+    /** The A/B compare's chips under the preset bar. */
+    CompareChips& getCompareChips() noexcept { return compareChips; }
     Wordmark& getWordmark() noexcept { return wordmark; }
     /** The 100 ms housekeeping tick (update notice, preset bar refresh, browser housekeeping). */
     juce::Timer& getPeriodicTick() noexcept { return periodicTick; }
@@ -153,7 +160,12 @@ public:
     /** The slide animation of the module panels (16 ms while a panel moves). */
     void timerCallback() override;
 
-    /** The processor restored a state: ends a drag and shows the restored band and order. */
+    /** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo. Keys a focused control leaves unused
+        (everything but a text field's) come here, in a host's window too. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** The processor restored a state: ends a drag and shows the restored band and order. The
+        history or the compare changed: shows the order, the buttons and the chips anew. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
 private:
@@ -201,6 +213,10 @@ private:
     int moduleRowStart() const noexcept;
     int moduleRowWidth() const noexcept;
     void publishOrder();
+    /** Reads the selected band's module order from the processor and puts the panels there. */
+    void showRequestedOrder();
+    /** Enables the undo and redo buttons and names their steps in the tips. */
+    void refreshHistoryButtons();
     void presetLoaded (const vela::db::PresetRow& row);
     /** Shows the preset the processor remembers (after a window opens or a host restores a session). */
     void showRememberedPreset();
@@ -226,6 +242,8 @@ private:
     int dragX = 0;
     int grabOffset = 0;
     int lastReorderX = 0;
+    /** The band's order when the drag began, for the drag's undo step. */
+    vela::engine::ModuleOrder orderBeforeDrag = vela::engine::kDefaultModuleOrder;
     std::array<float, 5> slideX {};
 
     HeaderLogo logo;
@@ -254,6 +272,9 @@ private:
     /** The module panels by module number (0 bit crusher ... 4 pedal). */
     std::array<std::unique_ptr<KnobGroup>, 5> modulePanels;
     NeoIconButton settingsButton;
+    NeoIconButton undoButton;
+    NeoIconButton redoButton;
+    CompareChips compareChips { processor.compare };
     vela::ui::presets::PresetBar presetBar;
     /** Present only while open; a direct child of the editor, unscaled, over the whole window. */
     std::unique_ptr<vela::ui::presets::PresetBrowser> presetBrowser;

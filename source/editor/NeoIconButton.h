@@ -6,9 +6,9 @@
 
 #include <memory>
 
-/** The editor's neo-style icon button (the settings button): a neo block that lifts on hover
+/** The editor's neo-style icon button (settings, undo, redo): a neo block that lifts on hover
     and sinks on press, with a single-colour SVG icon whose ink fades from textColourOffId to
-    textColourOnId as the pointer comes over it. Message thread. */
+    textColourOnId as the pointer comes over it, faded while disabled. Message thread. */
 class NeoIconButton : public vela::ui::IconButton
 {
 public:

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/HavoclineTheme.h"
+#include "engine/AbCompare.h"
+#include "engine/EditHistory.h"
 #include "engine/EngineProcessor.h"
 #include "engine/HavoclinePresetHost.h"
 #include "engine/PrefsIgnoredVersionStore.h"
@@ -41,6 +43,10 @@ public:
         this plug-in changes nothing. Message thread. */
     void loadPresetState (const void* data, int sizeInBytes);
 
+    /** Names the step of the preset load just made after the preset: "load "Tape Warmth"". Does
+        nothing when that load changed nothing (it made no step). Message thread. */
+    void nameLoadStep (const juce::String& presetName);
+
     //==============================================================================
     /** Sends a change message after a state has been restored. The editor listens to re-read
         the selected band and the module orders. Message thread. */
@@ -61,18 +67,28 @@ public:
         shared library. Lives as long as the processor. Message thread. */
     havocline::HavoclinePresetHost presetHost { *this };
 
+    /** The undo history; a host's session restore clears it. Message thread. */
+    vela::engine::EditHistory history { *this };
+
+    /** The A/B compare; saved with a session state (InstanceData). Message thread. */
+    vela::engine::AbCompare compare { *this, history };
+
     /** The colour theme the editor applied last (defaults until then). Written by the editor;
         nothing in the processor reads it. Message thread. */
     HavoclineTheme theme;
 
 protected:
-    /** Adds the preset loaded last (presetHost) to the engine's instance data. */
+    /** Adds the preset loaded last (presetHost) and the A/B compare (unless A is live and B
+        equal to it) to the engine's instance data. Any thread. */
     havocline::state::InstanceData instanceData() const override;
-    /** Applies the engine's part, then hands the restored preset to presetHost. */
+    /** Applies the engine's part, hands the restored preset to presetHost and the compare data
+        to compare, and clears the undo history. */
     void applyInstanceData (const havocline::state::InstanceData& instance) override;
 
 private:
     EditorFactory editorFactory;
+    /** Set by a preset load that made a step, until nameLoadStep names it. */
+    bool loadStepUnnamed = false;
 
     havocline::TailChangeNotifier tailNotifier { [this] { return getTailLengthSeconds(); },
                                                  [this] { updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {}); } };

@@ -184,6 +184,14 @@ void writeInstanceData (const InstanceData& instance, juce::ValueTree& tree)
     if (! instance.presetName.empty() || ! instance.presetPath.empty())
         for (const auto& [name, text] : presetTexts (instance))
             tree.setProperty (name, juce::String::fromUTF8 (text->data(), static_cast<int> (text->size())), nullptr);
+
+    if (instance.compareOther.isEmpty())
+        return;
+    juce::ValueTree compare (kCompareType, { { kCompareActiveProperty, instance.compareActive == 1 ? "B" : "A" } });
+    if (const auto other = juce::AudioProcessor::getXmlFromBinary (instance.compareOther.getData(),
+                                                                    static_cast<int> (instance.compareOther.getSize())))
+        compare.appendChild (juce::ValueTree::fromXml (*other), nullptr);
+    tree.appendChild (compare, nullptr);
 }
 
 /** Reads the instance data from the root attributes of @p tree and removes them, so that the
@@ -203,6 +211,17 @@ InstanceData takeInstanceData (juce::ValueTree& tree)
         if (value.size() <= static_cast<std::size_t> (kMaxPresetTextBytes))
             *text = value;
         tree.removeProperty (name, nullptr);
+    }
+
+    for (auto compare = tree.getChildWithName (kCompareType); compare.isValid(); compare = tree.getChildWithName (kCompareType))
+    {
+        if (const auto other = compare.getChildWithName (kRootTag); other.isValid())
+            if (const auto xml = other.createXml())
+            {
+                instance.compareActive = compare.getProperty (kCompareActiveProperty).toString() == "B" ? 1 : 0;
+                juce::AudioProcessor::copyXmlToBinary (*xml, instance.compareOther);
+            }
+        tree.removeChild (compare, nullptr);
     }
     return instance;
 }

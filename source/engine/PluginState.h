@@ -68,12 +68,21 @@ struct InstanceData
         again when the session reopens; all empty when none was loaded (then none is written).
         Values longer than kMaxPresetTextBytes read as empty. */
     std::string presetName, presetAuthor, presetPath;
+
+    /** The child element "abCompare": its "active" attribute ("A" or "B", anything else reads
+        "A") as 0 or 1, and the slot that is not live as a preset-scope state blob (its one child
+        element, a "HavoclineState"); both default (0, empty) when the element is missing or
+        holds no such child. Nothing is written when compareOther is empty. */
+    int compareActive = 0;
+    juce::MemoryBlock compareOther;
 };
 
 inline constexpr const char* kOversamplingProperty = "oversampling";
 inline constexpr const char* kPresetNameProperty = "presetName";
 inline constexpr const char* kPresetAuthorProperty = "presetAuthor";
 inline constexpr const char* kPresetPathProperty = "presetPath";
+inline constexpr const char* kCompareType = "abCompare";
+inline constexpr const char* kCompareActiveProperty = "active";
 /** The longest preset name, author or path a state carries, in bytes (a path's limit on Linux). */
 inline constexpr int kMaxPresetTextBytes = 4096;
 

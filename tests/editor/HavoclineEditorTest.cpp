@@ -278,6 +278,91 @@ TEST_F (HavoclineEditorTest, DraggingAModulePanelReordersTheBandAndTheSoundFollo
     EXPECT_NE (after, before);
 }
 
+TEST_F (HavoclineEditorTest, UndoAndRedoTakeKeysAndButtonsAndNameTheirStep)
+{
+    auto editor = openEditor();
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); };
+    auto& undo = editor->getUndoButton();
+    auto& redo = editor->getRedoButton();
+    EXPECT_FALSE (undo.isEnabled());
+    EXPECT_FALSE (redo.isEnabled());
+    // The icon's ink at full strength: none while disabled.
+    const auto fullInk = [&undo]
+    {
+        const auto ink = undo.findColour (juce::TextButton::textColourOffId);
+        const auto image = undo.createComponentSnapshot (undo.getLocalBounds(), true, 2.0f);
+        return countPixels (image, image.getBounds(), [ink] (juce::Colour pixel)
+                            {
+                                return pixel.getAlpha() > 240
+                                       && std::abs (pixel.getPerceivedBrightness() - ink.getPerceivedBrightness()) < 0.05f;
+                            });
+    };
+    EXPECT_EQ (fullInk(), 0);
+
+    // A wavefolder gain gesture, then a move of the crusher by its header.
+    auto* gain = state.getParameter (vela::engine::bandedID (ParameterIDs::wavefoldGain, Band::Mid));
+    gain->beginChangeGesture();
+    gain->setValueNotifyingHost (0.9f);
+    gain->endChangeGesture();
+    auto& crusher = editor->getModuleGroup (0);
+    const auto grabX = crusher.getX() + crusher.getWidth() / 2;
+    ModuleDrag drag (crusher, grabX);
+    for (int x = grabX; x <= editor->slotPosition (2) + editor->getModuleGroup (2).getWidth() / 2; x += 10)
+        drag.moveTo (x);
+    drag.release();
+    settle();
+    ASSERT_TRUE (undo.isEnabled());
+    EXPECT_GT (fullInk(), 10);
+    EXPECT_TRUE (undo.getTooltip().startsWith ("Undo move Bit Crusher: ")) << undo.getTooltip();
+
+    const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::ctrlModifier, 0);
+    ASSERT_TRUE (editor->keyPressed (ctrlZ));
+    settle();
+    EXPECT_EQ (processor->getRequestedOrder (Band::Mid), vela::engine::kDefaultModuleOrder);
+    EXPECT_EQ (editor->getDisplayOrder(), (std::array<int, 5> { 0, 1, 2, 3, 4 }));
+    EXPECT_TRUE (undo.getTooltip().startsWith ("Undo Wavefolder Gain: ")) << undo.getTooltip();
+    EXPECT_TRUE (redo.getTooltip().startsWith ("Redo move Bit Crusher: ")) << redo.getTooltip();
+
+    ASSERT_TRUE (editor->keyPressed (ctrlZ));
+    settle();
+    EXPECT_NE (gain->getValue(), 0.9f);
+    EXPECT_FALSE (undo.isEnabled());
+
+    ASSERT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (gain->getValue(), 0.9f);
+    ASSERT_TRUE (editor->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::ctrlModifier, 0)));
+    settle();
+    EXPECT_EQ (editor->getDisplayOrder(), (std::array<int, 5> { 1, 2, 0, 3, 4 }));
+    EXPECT_FALSE (redo.isEnabled());
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier, 0)));
+}
+
+TEST_F (HavoclineEditorTest, TheCompareChipsSwitchAndCopyAndFollowAnUndo)
+{
+    auto editor = openEditor();
+    auto& chips = editor->getCompareChips();
+    const auto clickChip = [&chips] (int index)
+    {
+        const auto& chip = chips.chips[static_cast<size_t> (index)];
+        chips.mouseDown (pressAt (chips, { static_cast<float> (chip.x + chip.width / 2), chips.getHeight() * 0.5f }));
+    };
+    EXPECT_EQ (chips.getCurrent(), 0);
+
+    setValue (ParameterIDs::outputGain, -5.0f);
+    clickChip (1);
+    EXPECT_EQ (processor->compare.activeSlot(), 1);
+    EXPECT_EQ (chips.getCurrent(), 1);
+    EXPECT_FLOAT_EQ (valueOf (ParameterIDs::outputGain), 0.0f) << "B is the settings of a new instance";
+
+    clickChip (3); // B→A: A becomes these settings
+    clickChip (0);
+    EXPECT_FLOAT_EQ (valueOf (ParameterIDs::outputGain), 0.0f);
+
+    ASSERT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (chips.getCurrent(), 1);
+}
+
 TEST_F (HavoclineEditorTest, ASmallDragNeverReordersAndADropBeyondTheRowLandsInTheLastSlot)
 {
     auto editor = openEditor();

@@ -407,6 +407,34 @@ TEST_F (PluginEditorInputTest, DoubleClickOnTheSpectrumSwitchesTheLowBandOnAndDe
     plugin.close();
 }
 
+TEST_F (PluginEditorInputTest, CtrlZUndoesAnEditAndCtrlShiftZAndCtrlYRedoIt)
+{
+    OpenPlugin plugin;
+    ASSERT_TRUE (plugin.open (vst3, *format));
+    if (! isFullEditor (plugin.editorSize()))
+        GTEST_SKIP() << "the plug-in opens JUCE's generic editor; this test needs the full editor window";
+
+    auto* lowBand = find (*plugin.instance, "Low Band Active");
+    ASSERT_NE (lowBand, nullptr);
+    ASSERT_LT (lowBand->getValue(), 0.5f) << "the low band starts off";
+
+    // A double click 10 % into the spectrum switches the low band on: one step.
+    const auto target = plugin.onScreen ({ 28.0f + 122.0f, 88.0f + 27.0f });
+    ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (target.x), juce::String (target.y), "click", "--repeat", "2", "--delay",
+                               "80", "1" }));
+    ASSERT_TRUE (waitFor ([&] { return lowBand->getValue() > 0.5f; })) << "the double click did not switch the low band on";
+
+    const std::vector<std::pair<const char*, bool>> keys { { "ctrl+z", false }, { "ctrl+shift+z", true }, { "ctrl+z", false },
+                                                           { "ctrl+y", true } };
+    for (const auto& [key, on] : keys)
+    {
+        ASSERT_TRUE (runXdotool ({ "key", key }));
+        EXPECT_TRUE (waitFor ([&, on = on] { return (lowBand->getValue() > 0.5f) == on; }))
+            << key << " did not bring the host's parameter back " << (on ? "on" : "off");
+    }
+    plugin.close();
+}
+
 TEST_F (PluginEditorInputTest, TheBrowserLoadsAFactoryPresetFoundByItsName)
 {
     // The factory presets of this build, where the installer puts them for the user.

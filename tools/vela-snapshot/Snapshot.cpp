@@ -447,6 +447,35 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
             return result;
     }
 
+    // The header with a history to undo and redo, B being compared, and the undo button's tip,
+    // at the smallest, natural and double size.
+    for (const auto& shot : { EditorShot { "editor-history.png", kNatural }, EditorShot { "editor-history-min.png", kNatural / 2 },
+                              EditorShot { "editor-history-2x.png", kNatural * 2 } })
+    {
+        result = shoot (shot.fileName, shot.width,
+                        [] (HavoclineProcessor& processor, HavoclineEditor& editor)
+                        {
+                            const auto drag = [&processor] (const char* id, float value)
+                            {
+                                auto* parameter = processor.parameters.getParameter (id);
+                                parameter->beginChangeGesture();
+                                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                                parameter->endChangeGesture();
+                            };
+                            processor.compare.switchSlot();
+                            drag (ParameterIDs::wavefoldGain, 6.0f);
+                            drag (ParameterIDs::outputGain, -3.0f);
+                            processor.history.undo();
+                            editor.changeListenerCallback (&processor.history.changes);
+
+                            auto& undo = editor.getUndoButton();
+                            const auto pointer = undo.localPointToGlobal (undo.getLocalBounds().getCentre());
+                            editor.getTooltips().getWindow().displayTip (pointer, undo.getTooltip());
+                        });
+        if (result.failed())
+            return result;
+    }
+
     result = shoot ("editor-drag.png", kNatural,
                     [] (HavoclineProcessor&, HavoclineEditor& editor)
                     {
