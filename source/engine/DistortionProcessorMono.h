@@ -282,6 +282,13 @@ private:
     void writeOversampledLoop (const Sample* wet, int numSamples) noexcept;
     Sample clipAntialiased (Sample s, ChannelState& channels) const noexcept;
     Sample wavefoldAntialiased (Sample s, WavefoldGains gains, ChannelState& channels) const noexcept;
+    Sample clipperStage (Sample s) const noexcept;
+    Sample clipperMean (Sample previous, Sample s, Sample previousStage, Sample stage) const noexcept;
+    Sample folderMean (Sample previous, Sample s, Sample previousAntiderivative, Sample antiderivative,
+                       WavefoldGains gains) const noexcept;
+    template <typename Prepare, typename Combine>
+    void applyWithPreviousOverRun (Sample* wet, int numSamples, float level, Sample& previousInput, Sample& previousPrepared,
+                                   Prepare prepare, Combine combine) noexcept;
     void clipAntialiasedOverRun (Sample* wet, int numSamples, float level) noexcept;
     void wavefoldAntialiasedOverRun (Sample* wet, int numSamples, float level) noexcept;
     void keepOtherLanes (const ChannelState& before) noexcept;
