@@ -278,7 +278,8 @@ private:
     float oversampledDelay() const noexcept;
     Sample readOversampledLoop (float delay, int ahead) const noexcept;
     Sample readHighRateLine (float delay, int ahead) const noexcept;
-    Sample readBaseRateLines (float delay, int ahead) const noexcept;
+    float baseRateLag() const noexcept;
+    Sample readBaseRateLines (float back) const noexcept;
     void writeOversampledLoop (const Sample* wet, int numSamples) noexcept;
     Sample clipAntialiased (Sample s, ChannelState& channels) const noexcept;
     Sample wavefoldAntialiased (Sample s, WavefoldGains gains, ChannelState& channels) const noexcept;
