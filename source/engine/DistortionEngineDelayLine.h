@@ -293,7 +293,8 @@ Sample DistortionEngine<Sample>::readBaseRateLines (float back) const noexcept
     if constexpr (kLanes == 2)
     {
         const lanes::Stereo left = weighted (0), right = weighted (1);
-        const lanes::Stereo sums = __builtin_shufflevector (left, right, 0, 4, 1, 5) + __builtin_shufflevector (left, right, 2, 6, 3, 7);
+        const lanes::Stereo sums = __builtin_shufflevector (left, right, 0, 4, 1, 5)
+                                   + __builtin_shufflevector (left, right, 2, 6, 3, 7);
         return sums + lanes::swapHalves (sums);
     }
     else
@@ -322,8 +323,8 @@ void DistortionEngine<Sample>::writeOversampledLoop (const Sample* wet, int numS
     for (int index = 0; index < produced; ++index)
     {
         for (int channel = 0; channel < kLanes; ++channel)
-            delayLines[(std::size_t) channel][(std::size_t) writeIndices[(std::size_t) channel]] =
-                lanes::lane (decimated[(std::size_t) index], channel);
+            delayLines[(std::size_t) channel][(std::size_t) writeIndices[(std::size_t) channel]] = lanes::lane (
+                decimated[(std::size_t) index], channel);
         for (auto& writeIndex : writeIndices)
             if (++writeIndex == size)
                 writeIndex = 0;

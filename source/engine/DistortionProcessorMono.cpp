@@ -14,6 +14,10 @@ namespace
 {
 /** The feedback delay lines hold four seconds. */
 constexpr float kLongestDelaySeconds = 4.0f;
+
+/** The decimators into the base-rate lines keep out what folds back 60 dB down: the cubic read
+    of those lines is far less exact than that, and shorter filters cost less at every sample. */
+constexpr double kLoopAttenuationDb = 60.0;
 } // namespace
 
 using inputGate::kEnvelopeDecaySeconds;
@@ -37,11 +41,12 @@ void DistortionEngine<Sample>::init (float newSampleRate, int newMaxOversampling
     oversampling = 1;
     if (maxOversampling > 1)
     {
-        highRateFrames = static_cast<int> (std::ceil (kHighRateLineSeconds * fs * static_cast<float> (maxOversampling))) + kRunLength + 2;
+        highRateFrames = static_cast<int> (std::ceil (kHighRateLineSeconds * fs * static_cast<float> (maxOversampling)))
+                         + kRunLength + 2;
         highRateLine.assign (static_cast<size_t> (highRateFrames * kLanes), 0.0f);
         for (size_t index = 0; index < loopDecimators.size(); ++index)
         {
-            const auto filters = OversamplingFilters::design (fs, 2 << index);
+            const auto filters = OversamplingFilters::design (fs, 2 << index, kLoopAttenuationDb);
             loopDecimators[index].prepare (filters, kRunLength, DownsamplingCascade<Sample>::LastStep::halfBand);
             loopDecimatorDelays[index] = filters.halfBandDownDelayAtHighestRate();
         }
@@ -315,7 +320,8 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
     without states from sample to sample runs on two stereo frames at once. */
 template <typename Sample>
 template <bool stateless, typename Apply>
-[[gnu::flatten]] void DistortionEngine<Sample>::applyOverRun (Sample* wet, int numSamples, float level, Apply apply) noexcept
+[[gnu::flatten]] void DistortionEngine<Sample>::applyOverRun (Sample* __restrict wet, int numSamples, float level,
+                                                              Apply apply) noexcept
 {
     const auto loop = [wet, numSamples] (auto applyAtLevel)
     {
@@ -346,7 +352,8 @@ template <typename Sample>
 {
     auto holdCounter = state.holdCounter;
     auto heldSample = state.heldSample;
-    applyOverRun<false> (wet, numSamples, level, [&] (Sample s) { return reduceSampleRate (s, holdCounter, heldSample); });
+    const auto hold = holdSettings(); // once for the run
+    applyOverRun<false> (wet, numSamples, level, [&] (Sample s) { return reduceSampleRate (s, hold, holdCounter, heldSample); });
     state.holdCounter = holdCounter;
     state.heldSample = heldSample;
 }
@@ -364,9 +371,10 @@ template <typename Sample>
     on earlier outputs, so two stereo frames go through at once. */
 template <typename Sample>
 template <typename Prepare, typename Combine>
-[[gnu::always_inline]] inline void DistortionEngine<Sample>::applyWithPreviousOverRun (Sample* wet, int numSamples, float level,
-                                                                                      Sample& previousInput, Sample& previousPrepared,
-                                                                                      Prepare prepare, Combine combine) noexcept
+[[gnu::always_inline]] inline void DistortionEngine<Sample>::applyWithPreviousOverRun (Sample* __restrict wet, int numSamples,
+                                                                                       float level, Sample& previousInput,
+                                                                                       Sample& previousPrepared, Prepare prepare,
+                                                                                       Combine combine) noexcept
 {
     const auto atLevel = [level] (Sample s, Sample y) { return level >= 1.0f ? y : s + (y - s) * level; };
     Sample lastInput = previousInput, lastPrepared = previousPrepared;
@@ -377,8 +385,8 @@ template <typename Prepare, typename Combine>
         {
             const Sample input = lanes::pairFrames (wet[index], wet[index + 1]);
             const Sample prepared = prepare (input);
-            const Sample output = atLevel (
-                input, combine (lanes::pairFrames (lastInput, input), input, lanes::pairFrames (lastPrepared, prepared), prepared));
+            const Sample output = atLevel (input, combine (lanes::pairFrames (lastInput, input), input,
+                                                           lanes::pairFrames (lastPrepared, prepared), prepared));
             wet[index] = output;
             wet[index + 1] = lanes::swapHalves (output);
             lastInput = lanes::swapHalves (input);
@@ -407,7 +415,8 @@ template <typename Sample>
     }
     applyWithPreviousOverRun (
         wet, numSamples, level, state.clipperInput, state.clipperStage, [this] (Sample s) { return clipperStage (s); },
-        [this] (Sample previous, Sample s, Sample previousStage, Sample stage) { return clipperMean (previous, s, previousStage, stage); });
+        [this] (Sample previous, Sample s, Sample previousStage, Sample stage)
+        { return clipperMean (previous, s, previousStage, stage); });
 }
 
 template <typename Sample>
@@ -448,7 +457,7 @@ Sample DistortionEngine<Sample>::applyBitCrusher (Sample s) const noexcept
 template <typename Sample>
 Sample DistortionEngine<Sample>::applySampleRateReducer (Sample s) noexcept
 {
-    return reducesSampleRate() ? reduceSampleRate (s, state.holdCounter, state.heldSample) : s;
+    return reducesSampleRate() ? reduceSampleRate (s, holdSettings(), state.holdCounter, state.heldSample) : s;
 }
 
 template <typename Sample>
@@ -458,13 +467,18 @@ inline bool DistortionEngine<Sample>::reducesSampleRate() const noexcept
 }
 
 template <typename Sample>
-inline Sample DistortionEngine<Sample>::reduceSampleRate (Sample s, Sample& holdCounter, Sample& heldSample) const noexcept
+inline typename DistortionEngine<Sample>::Hold DistortionEngine<Sample>::holdSettings() const noexcept
 {
     if (oversampling == 1)
-        return shaping::reduceSampleRate (s, sampleRateReduction, sampleRateReduceMix, holdCounter, heldSample);
+        return { sampleRateReduction, 1.0f };
     // A 1x hold lasts a whole number of samples, ceil (reduction): it lasts as long oversampled.
-    return shaping::reduceSampleRate (s, std::ceil (sampleRateReduction), sampleRateReduceMix, holdCounter, heldSample,
-                                      1.0f / static_cast<float> (oversampling));
+    return { std::ceil (sampleRateReduction), 1.0f / static_cast<float> (oversampling) };
+}
+
+template <typename Sample>
+inline Sample DistortionEngine<Sample>::reduceSampleRate (Sample s, Hold hold, Sample& holdCounter, Sample& heldSample) const noexcept
+{
+    return shaping::reduceSampleRate (s, hold.reduction, sampleRateReduceMix, holdCounter, heldSample, hold.step);
 }
 
 template <typename Sample>
@@ -534,10 +548,12 @@ inline Sample DistortionEngine<Sample>::wavefoldAntialiased (Sample s, WavefoldG
 
 /** The fold averaged from the previous sample, mixed with the input at the midpoint. */
 template <typename Sample>
-[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::folderMean (Sample previous, Sample s, Sample previousAntiderivative,
-                                                                           Sample antiderivative, WavefoldGains gains) const noexcept
+[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::folderMean (Sample previous, Sample s,
+                                                                           Sample previousAntiderivative, Sample antiderivative,
+                                                                           WavefoldGains gains) const noexcept
 {
-    const Sample folded = shaping::foldMean (previous - wavefoldOffset, s - wavefoldOffset, previousAntiderivative, antiderivative, gains);
+    const Sample folded = shaping::foldMean (previous - wavefoldOffset, s - wavefoldOffset, previousAntiderivative,
+                                             antiderivative, gains);
     return (1.0f - wavefoldMix) * (0.5f * (previous + s)) + wavefoldMix * folded;
 }
 

@@ -75,7 +75,7 @@ public:
     void process (const Frame* input, int numFrames, Frame* output) noexcept;
 
 private:
-    fir::Taps taps;           // the symmetric branch over the last 2m + 2 inputs
+    fir::Taps taps;             // the symmetric branch over the last 2m + 2 inputs
     std::vector<float> history; // those inputs, written twice so that they lie in one piece
     int length = 0, position = 0;
 };
