@@ -130,8 +130,17 @@ void DistortionEngine<Sample>::readLoopRun (Sample* delayed, int numSamples) con
         return;
     }
     const float delay = oversampledDelay();
+    if (delay < kCrossoverEndSeconds * sampleRate)
+    {
+        for (int index = 0; index < numSamples; ++index)
+            delayed[index] = readOversampledLoop (delay, index);
+        return;
+    }
+    // Beyond the crossover the read moves back by 1 / factor base-rate samples a sample.
+    const float back = (delay - baseRateLag()) / static_cast<float> (oversampling);
+    const float step = 1.0f / static_cast<float> (oversampling);
     for (int index = 0; index < numSamples; ++index)
-        delayed[index] = readOversampledLoop (delay, index);
+        delayed[index] = readBaseRateLines (back - static_cast<float> (index) * step);
 }
 
 /** Stores @p numSamples results of the chain: at 1x the first @p lanesToWrite lanes, oversampled
@@ -189,10 +198,11 @@ Sample DistortionEngine<Sample>::readOversampledLoop (float delay, int ahead) co
     const float end = kCrossoverEndSeconds * sampleRate;
     if (delay <= start)
         return readHighRateLine (delay, ahead);
+    const float back = (delay - static_cast<float> (ahead) - baseRateLag()) / static_cast<float> (oversampling);
     if (delay >= end)
-        return readBaseRateLines (delay, ahead);
+        return readBaseRateLines (back);
     const Sample near = readHighRateLine (delay, ahead);
-    return near + ((delay - start) / (end - start)) * (readBaseRateLines (delay, ahead) - near);
+    return near + ((delay - start) / (end - start)) * (readBaseRateLines (back) - near);
 }
 
 namespace loopFrames
@@ -205,6 +215,15 @@ inline Sample load (const float* frame) noexcept
         return frame[0];
     else
         return Sample { frame[0], frame[1], 0.0f, 0.0f };
+}
+
+/** The Catmull-Rom weights of the four samples around a read, oldest first, for a read @p t of
+    the way from the second towards the third. */
+inline lanes::Stereo cubicWeights (float t) noexcept
+{
+    const lanes::Stereo constant { 0.0f, 1.0f, 0.0f, 0.0f }, linear { -0.5f, 0.0f, 0.5f, 0.0f };
+    const lanes::Stereo square { 1.0f, -2.5f, 2.0f, -0.5f }, cube { -0.5f, 1.5f, -1.5f, 0.5f };
+    return constant + t * (linear + t * (square + t * cube));
 }
 
 template <typename Sample>
@@ -233,37 +252,56 @@ Sample DistortionEngine<Sample>::readHighRateLine (float delay, int ahead) const
            + (1.0f - fraction) * loopFrames::load<Sample> (line + newer * kLanes);
 }
 
-/** The base-rate lines between the four samples around the read, by cubic (Catmull-Rom)
-    interpolation. The last sample the decimators wrote stands for the running-rate sample
-    (decimator delay) before the one that completed it. */
+/** How many samples of the running rate the newest sample of the base-rate lines stands before
+    the next sample to be written: the last sample the decimators wrote stands for the
+    running-rate sample (decimator delay) before the one that completed it. */
 template <typename Sample>
-Sample DistortionEngine<Sample>::readBaseRateLines (float delay, int ahead) const noexcept
+float DistortionEngine<Sample>::baseRateLag() const noexcept
 {
     const int decimator = oversampling == 2 ? 0 : oversampling == 4 ? 1 : 2;
     const int sinceLast = (loopDecimatorPhase + oversampling - 1) % oversampling;
-    const float back = (delay - static_cast<float> (ahead + 1 + sinceLast + loopDecimatorDelays[(std::size_t) decimator]))
-                       / static_cast<float> (oversampling);
+    return static_cast<float> (1 + sinceLast + loopDecimatorDelays[(std::size_t) decimator]);
+}
+
+/** The base-rate lines @p back base-rate samples before their newest sample, by cubic
+    (Catmull-Rom) interpolation. */
+template <typename Sample>
+Sample DistortionEngine<Sample>::readBaseRateLines (float back) const noexcept
+{
     const int whole = static_cast<int> (back);
     const float t = 1.0f - (back - static_cast<float> (whole)); // from the older sample towards the newer
 
+    // Each line's four samples around the read (oldest first, read in one piece unless they wrap
+    // around the end) times their weights.
     const int size = static_cast<int> (delayLines[0].size());
-    const auto at = [&] (int stepsBack)
+    int oldest = writeIndices[0] - 3 - whole;
+    if (oldest < 0)
+        oldest += size;
+    const lanes::Stereo weights = loopFrames::cubicWeights (t);
+    const auto weighted = [&] (int channel)
     {
-        int index = writeIndices[0] - 1 - stepsBack;
-        while (index < 0)
-            index += size;
-        Sample value {};
-        for (int channel = 0; channel < kLanes; ++channel)
-            lanes::setLane (value, channel, delayLines[(std::size_t) channel][(std::size_t) index]);
-        return value;
+        const float* line = delayLines[(std::size_t) channel].data();
+        lanes::Stereo four;
+        if (oldest + 4 <= size)
+            __builtin_memcpy (&four, line + oldest, sizeof four);
+        else
+            for (int index = 0; index < 4; ++index)
+                four[index] = line[oldest + index < size ? oldest + index : oldest + index - size];
+        return four * weights;
     };
-    const Sample newest = at (whole - 1), newer = at (whole), older = at (whole + 1), oldest = at (whole + 2);
 
-    const Sample slopeOlder = 0.5f * (newer - oldest);
-    const Sample slopeNewer = 0.5f * (newest - older);
-    const Sample c2 = 3.0f * (newer - older) - 2.0f * slopeOlder - slopeNewer;
-    const Sample c3 = 2.0f * (older - newer) + slopeOlder + slopeNewer;
-    return older + t * (slopeOlder + t * (c2 + t * c3));
+    if constexpr (kLanes == 2)
+    {
+        const lanes::Stereo left = weighted (0), right = weighted (1);
+        const lanes::Stereo sums = __builtin_shufflevector (left, right, 0, 4, 1, 5)
+                                   + __builtin_shufflevector (left, right, 2, 6, 3, 7);
+        return sums + lanes::swapHalves (sums);
+    }
+    else
+    {
+        const lanes::Stereo products = weighted (0);
+        return (products[0] + products[1]) + (products[2] + products[3]);
+    }
 }
 
 /** Every lane of @p numSamples results into the short line, and through the decimator into the
@@ -285,8 +323,8 @@ void DistortionEngine<Sample>::writeOversampledLoop (const Sample* wet, int numS
     for (int index = 0; index < produced; ++index)
     {
         for (int channel = 0; channel < kLanes; ++channel)
-            delayLines[(std::size_t) channel][(std::size_t) writeIndices[(std::size_t) channel]] =
-                lanes::lane (decimated[(std::size_t) index], channel);
+            delayLines[(std::size_t) channel][(std::size_t) writeIndices[(std::size_t) channel]] = lanes::lane (
+                decimated[(std::size_t) index], channel);
         for (auto& writeIndex : writeIndices)
             if (++writeIndex == size)
                 writeIndex = 0;

@@ -215,8 +215,17 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
         z2 = c.b2 * x - c.a2 * y;
         return y;
     };
+    // The first-order sections (all but the tone shelves) leave b2 and a2 at zero: z2 stays zero.
+    const auto firstOrder = [] (const SectionCoefficients& c, Sample& z1, Sample x)
+    {
+        const Sample y = c.b0 * x + z1;
+        z1 = c.b1 * x - c.a1 * y;
+        return y;
+    };
     const auto section = [&] (Section index, Sample x)
     { return biquad (sections[index], channels.filterStates[2 * index], channels.filterStates[2 * index + 1], x); };
+    const auto firstOrderSection = [&] (Section index, Sample x)
+    { return firstOrder (sections[index], channels.filterStates[2 * index], x); };
 
     const float saturationGain = 1.0f + pedalModel::kSaturationGainPerDrive * pedalDrive;
     const float opAmpGain = 1.0f + pedalModel::kOpAmpGainPerDrive * pedalDrive;
@@ -237,7 +246,7 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
         const auto pairedSection = [&] (size_t pair, Sample x)
         {
             const auto states = 2 * kSectionPairs[pair].saturation;
-            return biquad (pairedSections[pair], channels.filterStates[states], channels.filterStates[states + 1], x);
+            return firstOrder (pairedSections[pair], channels.filterStates[states], x);
         };
         const Sample highPassed = pairedSection (0, lanes::pairFrames (s, s));
         const Sample driven = Sample { saturationGain, saturationGain, opAmpGain, opAmpGain } * pairedSection (1, highPassed);
@@ -255,19 +264,19 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
     else
     {
         // Saturation branch: an asymmetric tanh between a high-pass pair and a low-pass, then the tone shelves.
-        const Sample a1 = section (inputHighPass, s);
-        const Sample a2 = section (preClipHighPass, a1);
+        const Sample a1 = firstOrderSection (inputHighPass, s);
+        const Sample a2 = firstOrderSection (preClipHighPass, a1);
         const Sample a3 = shaping::pedalSaturate (saturationGain * a2);
-        const Sample a4 = section (postClipLowPass, a3);
+        const Sample a4 = firstOrderSection (postClipLowPass, a3);
         const Sample a5 = section (toneHighShelf, a4);
         const Sample a6 = section (toneLowShelf, a5);
 
         // Clipping branch: op-amp gain stage, hard clip at +-0.133 normalised to +-1, tone low-pass, slew limit.
-        const Sample b1 = section (opAmpHighPass, s);
-        const Sample b2 = section (driveLowPass, b1);
+        const Sample b1 = firstOrderSection (opAmpHighPass, s);
+        const Sample b2 = firstOrderSection (driveLowPass, b1);
         const Sample b3 = opAmpGain * b2;
         const Sample clipped = clip (b3);
-        const Sample b4 = section (toneLowPass, clipped);
+        const Sample b4 = firstOrderSection (toneLowPass, clipped);
         channels.slewOutput += lanes::clamp (b4 - channels.slewOutput, lanes::splat<Sample> (-slewLimit),
                                              lanes::splat<Sample> (slewLimit));
 

@@ -14,6 +14,10 @@ namespace
 {
 /** The feedback delay lines hold four seconds. */
 constexpr float kLongestDelaySeconds = 4.0f;
+
+/** The decimators into the base-rate lines keep out what folds back 60 dB down: the cubic read
+    of those lines is far less exact than that, and shorter filters cost less at every sample. */
+constexpr double kLoopAttenuationDb = 60.0;
 } // namespace
 
 using inputGate::kEnvelopeDecaySeconds;
@@ -37,11 +41,12 @@ void DistortionEngine<Sample>::init (float newSampleRate, int newMaxOversampling
     oversampling = 1;
     if (maxOversampling > 1)
     {
-        highRateFrames = static_cast<int> (std::ceil (kHighRateLineSeconds * fs * static_cast<float> (maxOversampling))) + kRunLength + 2;
+        highRateFrames = static_cast<int> (std::ceil (kHighRateLineSeconds * fs * static_cast<float> (maxOversampling)))
+                         + kRunLength + 2;
         highRateLine.assign (static_cast<size_t> (highRateFrames * kLanes), 0.0f);
         for (size_t index = 0; index < loopDecimators.size(); ++index)
         {
-            const auto filters = OversamplingFilters::design (fs, 2 << index);
+            const auto filters = OversamplingFilters::design (fs, 2 << index, kLoopAttenuationDb);
             loopDecimators[index].prepare (filters, kRunLength, DownsamplingCascade<Sample>::LastStep::halfBand);
             loopDecimatorDelays[index] = filters.halfBandDownDelayAtHighestRate();
         }
@@ -315,7 +320,8 @@ void DistortionEngine<Sample>::processRun (Sample* samples, int numSamples, int 
     without states from sample to sample runs on two stereo frames at once. */
 template <typename Sample>
 template <bool stateless, typename Apply>
-[[gnu::flatten]] void DistortionEngine<Sample>::applyOverRun (Sample* wet, int numSamples, float level, Apply apply) noexcept
+[[gnu::flatten]] void DistortionEngine<Sample>::applyOverRun (Sample* __restrict wet, int numSamples, float level,
+                                                              Apply apply) noexcept
 {
     const auto loop = [wet, numSamples] (auto applyAtLevel)
     {
@@ -346,7 +352,8 @@ template <typename Sample>
 {
     auto holdCounter = state.holdCounter;
     auto heldSample = state.heldSample;
-    applyOverRun<false> (wet, numSamples, level, [&] (Sample s) { return reduceSampleRate (s, holdCounter, heldSample); });
+    const auto hold = holdSettings(); // once for the run
+    applyOverRun<false> (wet, numSamples, level, [&] (Sample s) { return reduceSampleRate (s, hold, holdCounter, heldSample); });
     state.holdCounter = holdCounter;
     state.heldSample = heldSample;
 }
@@ -359,22 +366,68 @@ template <typename Sample>
     state = channels;
 }
 
+/** An anti-aliased curve over a run: each output depends on the input and the one before it
+    (and on what @p prepare makes of both, kept in @p previousInput and @p previousPrepared), not
+    on earlier outputs, so two stereo frames go through at once. */
+template <typename Sample>
+template <typename Prepare, typename Combine>
+[[gnu::always_inline]] inline void DistortionEngine<Sample>::applyWithPreviousOverRun (Sample* __restrict wet, int numSamples,
+                                                                                       float level, Sample& previousInput,
+                                                                                       Sample& previousPrepared, Prepare prepare,
+                                                                                       Combine combine) noexcept
+{
+    const auto atLevel = [level] (Sample s, Sample y) { return level >= 1.0f ? y : s + (y - s) * level; };
+    Sample lastInput = previousInput, lastPrepared = previousPrepared;
+    int index = 0;
+    if constexpr (kLanes == 2)
+    {
+        for (; index + 1 < numSamples; index += 2)
+        {
+            const Sample input = lanes::pairFrames (wet[index], wet[index + 1]);
+            const Sample prepared = prepare (input);
+            const Sample output = atLevel (input, combine (lanes::pairFrames (lastInput, input), input,
+                                                           lanes::pairFrames (lastPrepared, prepared), prepared));
+            wet[index] = output;
+            wet[index + 1] = lanes::swapHalves (output);
+            lastInput = lanes::swapHalves (input);
+            lastPrepared = lanes::swapHalves (prepared);
+        }
+    }
+    for (; index < numSamples; ++index)
+    {
+        const Sample input = wet[index];
+        const Sample prepared = prepare (input);
+        wet[index] = atLevel (input, combine (lastInput, input, lastPrepared, prepared));
+        lastInput = input;
+        lastPrepared = prepared;
+    }
+    previousInput = lastInput;
+    previousPrepared = lastPrepared;
+}
+
 template <typename Sample>
 [[gnu::flatten]] void DistortionEngine<Sample>::clipAntialiasedOverRun (Sample* wet, int numSamples, float level) noexcept
 {
-    auto channels = state;
-    applyOverRun<false> (wet, numSamples, level, [this, &channels] (Sample s) { return clipAntialiased (s, channels); });
-    state = channels;
+    if (hardClipGain <= 1.0f)
+    {
+        applyOverRun<true> (wet, numSamples, level, [this] (Sample s) { return applyClipper (s); });
+        return;
+    }
+    applyWithPreviousOverRun (
+        wet, numSamples, level, state.clipperInput, state.clipperStage, [this] (Sample s) { return clipperStage (s); },
+        [this] (Sample previous, Sample s, Sample previousStage, Sample stage)
+        { return clipperMean (previous, s, previousStage, stage); });
 }
 
 template <typename Sample>
 [[gnu::flatten]] void DistortionEngine<Sample>::wavefoldAntialiasedOverRun (Sample* wet, int numSamples, float level) noexcept
 {
-    auto channels = state;
     const auto gains = wavefoldGains();
-    applyOverRun<false> (wet, numSamples, level,
-                         [this, gains, &channels] (Sample s) { return wavefoldAntialiased (s, gains, channels); });
-    state = channels;
+    applyWithPreviousOverRun (
+        wet, numSamples, level, state.folderInput, state.folderAntiderivative,
+        [this, gains] (Sample s) { return shaping::foldAntiderivative (s - wavefoldOffset, gains); },
+        [this, gains] (Sample previous, Sample s, Sample previousAntiderivative, Sample antiderivative)
+        { return folderMean (previous, s, previousAntiderivative, antiderivative, gains); });
 }
 
 template <typename Sample>
@@ -404,7 +457,7 @@ Sample DistortionEngine<Sample>::applyBitCrusher (Sample s) const noexcept
 template <typename Sample>
 Sample DistortionEngine<Sample>::applySampleRateReducer (Sample s) noexcept
 {
-    return reducesSampleRate() ? reduceSampleRate (s, state.holdCounter, state.heldSample) : s;
+    return reducesSampleRate() ? reduceSampleRate (s, holdSettings(), state.holdCounter, state.heldSample) : s;
 }
 
 template <typename Sample>
@@ -414,13 +467,18 @@ inline bool DistortionEngine<Sample>::reducesSampleRate() const noexcept
 }
 
 template <typename Sample>
-inline Sample DistortionEngine<Sample>::reduceSampleRate (Sample s, Sample& holdCounter, Sample& heldSample) const noexcept
+inline typename DistortionEngine<Sample>::Hold DistortionEngine<Sample>::holdSettings() const noexcept
 {
     if (oversampling == 1)
-        return shaping::reduceSampleRate (s, sampleRateReduction, sampleRateReduceMix, holdCounter, heldSample);
+        return { sampleRateReduction, 1.0f };
     // A 1x hold lasts a whole number of samples, ceil (reduction): it lasts as long oversampled.
-    return shaping::reduceSampleRate (s, std::ceil (sampleRateReduction), sampleRateReduceMix, holdCounter, heldSample,
-                                      1.0f / static_cast<float> (oversampling));
+    return { std::ceil (sampleRateReduction), 1.0f / static_cast<float> (oversampling) };
+}
+
+template <typename Sample>
+inline Sample DistortionEngine<Sample>::reduceSampleRate (Sample s, Hold hold, Sample& holdCounter, Sample& heldSample) const noexcept
+{
+    return shaping::reduceSampleRate (s, hold.reduction, sampleRateReduceMix, holdCounter, heldSample, hold.step);
 }
 
 template <typename Sample>
@@ -453,29 +511,50 @@ inline Sample DistortionEngine<Sample>::clipAntialiased (Sample s, ChannelState&
 {
     if (hardClipGain <= 1.0f)
         return applyClipper (s);
-
-    // shaping::clip with its hard stage averaged from the previous sample, and the input mixed in
-    // at the midpoint too, so that both sides of the mix lag by the same half sample.
-    const Sample one = splat<Sample> (1.0f);
-    const Sample stage = softClipDrive > 1.0f ? lanes::clamp (fastmath::tanh (softClipDrive * s), -one, one) : s;
-    const Sample clipped = shaping::hardClipMean (channels.clipperStage, stage, hardClipGain);
-    const Sample input = 0.5f * (channels.clipperInput + s);
+    const Sample stage = clipperStage (s);
+    const Sample result = clipperMean (channels.clipperInput, s, channels.clipperStage, stage);
     channels.clipperInput = s;
     channels.clipperStage = stage;
-    return (1.0f - clipperMix) * input + clipperMix * clipped;
+    return result;
+}
+
+/** The clipper's soft stage (the input itself at a drive of 1 or less). */
+template <typename Sample>
+[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::clipperStage (Sample s) const noexcept
+{
+    const Sample one = splat<Sample> (1.0f);
+    return softClipDrive > 1.0f ? lanes::clamp (fastmath::tanh (softClipDrive * s), -one, one) : s;
+}
+
+/** shaping::clip with its hard stage averaged from the previous sample, and the input mixed in at
+    the midpoint too, so that both sides of the mix lag by the same half sample. */
+template <typename Sample>
+[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::clipperMean (Sample previous, Sample s, Sample previousStage,
+                                                                            Sample stage) const noexcept
+{
+    const Sample clipped = shaping::hardClipMean (previousStage, stage, hardClipGain);
+    return (1.0f - clipperMix) * (0.5f * (previous + s)) + clipperMix * clipped;
 }
 
 template <typename Sample>
 inline Sample DistortionEngine<Sample>::wavefoldAntialiased (Sample s, WavefoldGains gains, ChannelState& channels) const noexcept
 {
-    const Sample v = s - wavefoldOffset;
-    const Sample antiderivative = shaping::foldAntiderivative (v, gains);
-    const Sample folded = shaping::foldMean (channels.folderInput - wavefoldOffset, v, channels.folderAntiderivative,
-                                             antiderivative, gains);
-    const Sample input = 0.5f * (channels.folderInput + s);
+    const Sample antiderivative = shaping::foldAntiderivative (s - wavefoldOffset, gains);
+    const Sample result = folderMean (channels.folderInput, s, channels.folderAntiderivative, antiderivative, gains);
     channels.folderInput = s;
     channels.folderAntiderivative = antiderivative;
-    return (1.0f - wavefoldMix) * input + wavefoldMix * folded;
+    return result;
+}
+
+/** The fold averaged from the previous sample, mixed with the input at the midpoint. */
+template <typename Sample>
+[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::folderMean (Sample previous, Sample s,
+                                                                           Sample previousAntiderivative, Sample antiderivative,
+                                                                           WavefoldGains gains) const noexcept
+{
+    const Sample folded = shaping::foldMean (previous - wavefoldOffset, s - wavefoldOffset, previousAntiderivative,
+                                             antiderivative, gains);
+    return (1.0f - wavefoldMix) * (0.5f * (previous + s)) + wavefoldMix * folded;
 }
 
 template class DistortionEngine<float>;

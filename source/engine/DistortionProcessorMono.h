@@ -263,7 +263,7 @@ private:
     Sample step (Sample x, int lanesToWrite) noexcept;
     void processRun (Sample* samples, int numSamples, int lanesToWrite) noexcept;
     template <bool stateless, typename Apply>
-    void applyOverRun (Sample* wet, int numSamples, float level, Apply apply) noexcept;
+    void applyOverRun (Sample* __restrict wet, int numSamples, float level, Apply apply) noexcept;
     void reduceSampleRateOverRun (Sample* wet, int numSamples, float level) noexcept;
     void pedalOverRun (Sample* wet, int numSamples, float level) noexcept;
     Sample applyModule (std::uint8_t module, Sample s) noexcept;
@@ -278,10 +278,18 @@ private:
     float oversampledDelay() const noexcept;
     Sample readOversampledLoop (float delay, int ahead) const noexcept;
     Sample readHighRateLine (float delay, int ahead) const noexcept;
-    Sample readBaseRateLines (float delay, int ahead) const noexcept;
+    float baseRateLag() const noexcept;
+    Sample readBaseRateLines (float back) const noexcept;
     void writeOversampledLoop (const Sample* wet, int numSamples) noexcept;
     Sample clipAntialiased (Sample s, ChannelState& channels) const noexcept;
     Sample wavefoldAntialiased (Sample s, WavefoldGains gains, ChannelState& channels) const noexcept;
+    Sample clipperStage (Sample s) const noexcept;
+    Sample clipperMean (Sample previous, Sample s, Sample previousStage, Sample stage) const noexcept;
+    Sample folderMean (Sample previous, Sample s, Sample previousAntiderivative, Sample antiderivative,
+                       WavefoldGains gains) const noexcept;
+    template <typename Prepare, typename Combine>
+    void applyWithPreviousOverRun (Sample* __restrict wet, int numSamples, float level, Sample& previousInput,
+                                   Sample& previousPrepared, Prepare prepare, Combine combine) noexcept;
     void clipAntialiasedOverRun (Sample* wet, int numSamples, float level) noexcept;
     void wavefoldAntialiasedOverRun (Sample* wet, int numSamples, float level) noexcept;
     void keepOtherLanes (const ChannelState& before) noexcept;
@@ -299,7 +307,13 @@ private:
     Sample applyBitCrusher (Sample s) const noexcept;
     Sample applySampleRateReducer (Sample s) noexcept;
     bool reducesSampleRate() const noexcept;
-    Sample reduceSampleRate (Sample s, Sample& holdCounter, Sample& heldSample) const noexcept;
+    /** The sample-rate reducer's hold length and counter step at the running rate. */
+    struct Hold
+    {
+        float reduction, step;
+    };
+    Hold holdSettings() const noexcept;
+    Sample reduceSampleRate (Sample s, Hold hold, Sample& holdCounter, Sample& heldSample) const noexcept;
     WavefoldGains wavefoldGains() const noexcept;
     Sample wavefold (Sample sample, WavefoldGains gains) const noexcept;
     Sample applyClipper (Sample s) const noexcept;

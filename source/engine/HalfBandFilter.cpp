@@ -26,24 +26,81 @@ double kaiserLength (double attenuationDb, double width) noexcept
 }
 
 template <typename Frame>
-std::vector<Frame> splatTaps (const HalfBandDesign& design, float gain)
+constexpr int kFloatsPerFrame = lanes::Traits<Frame>::count;
+
+/** The taps of a symmetric branch of m + 1 @p taps on each side, times @p gain, over its 2m + 2
+    frames oldest first. */
+std::vector<float> symmetricBranch (const std::vector<float>& taps, float gain)
 {
-    std::vector<Frame> taps;
-    for (const float tap : design.taps)
-        taps.push_back (lanes::splat<Frame> (gain * tap));
-    return taps;
+    std::vector<float> branch;
+    for (auto tap = taps.rbegin(); tap != taps.rend(); ++tap)
+        branch.push_back (gain * *tap);
+    for (const float tap : taps)
+        branch.push_back (gain * tap);
+    return branch;
 }
 
-/** The symmetric branch: taps[j] x (window[m + 1 + j] + window[m - j]) summed over j = 0..m. */
+/** The frame whose floats start at @p floats. */
 template <typename Frame>
-inline Frame symmetricSum (const Frame* taps, int m, const Frame* window) noexcept
+inline Frame frameAt (const float* floats) noexcept
 {
-    Frame sum = taps[0] * (window[m + 1] + window[m]);
-    for (int j = 1; j <= m; ++j)
-        sum += taps[j] * (window[m + 1 + j] + window[m - j]);
-    return sum;
+    if constexpr (kFloatsPerFrame<Frame> == 1)
+        return floats[0];
+    else
+        return Frame { floats[0], floats[1], 0.0f, 0.0f };
+}
+
+/** Writes @p frame at frame @p at of a history of @p length frames written twice. */
+template <typename Frame>
+inline void writeTwice (float* history, int at, int length, Frame frame) noexcept
+{
+    constexpr int floats = kFloatsPerFrame<Frame>;
+    __builtin_memcpy (history + at * floats, &frame, floats * sizeof (float));
+    __builtin_memcpy (history + (at + length) * floats, &frame, floats * sizeof (float));
+}
+
+/** The inner product of @p taps with the history from @p window on, as one frame (for stereo
+    frames, lanes 2 and 3 repeat lanes 0 and 1). */
+template <typename Frame>
+inline Frame innerProduct (const fir::Taps& taps, const float* window) noexcept
+{
+    const lanes::Stereo* tap = taps.data();
+    const int numVectors = static_cast<int> (taps.size());
+    lanes::Stereo even {}, odd {};
+    int index = 0;
+    for (; index + 1 < numVectors; index += 2)
+    {
+        lanes::Stereo first, second;
+        __builtin_memcpy (&first, window + 4 * index, sizeof first);
+        __builtin_memcpy (&second, window + 4 * index + 4, sizeof second);
+        even += tap[index] * first;
+        odd += tap[index + 1] * second;
+    }
+    if (index < numVectors)
+    {
+        lanes::Stereo last;
+        __builtin_memcpy (&last, window + 4 * index, sizeof last);
+        even += tap[index] * last;
+    }
+    const lanes::Stereo sum = even + odd;
+    const lanes::Stereo halves = sum + lanes::swapHalves (sum);
+    if constexpr (kFloatsPerFrame<Frame> == 1)
+        return halves[0] + halves[1];
+    else
+        return halves;
 }
 } // namespace
+
+fir::Taps fir::layOut (const std::vector<float>& frameTaps, int lanesPerFrame)
+{
+    std::vector<float> spread;
+    for (const float tap : frameTaps)
+        spread.insert (spread.end(), static_cast<size_t> (lanesPerFrame), tap);
+    Taps taps ((spread.size() + 3) / 4, lanes::Stereo {});
+    for (size_t index = 0; index < spread.size(); ++index)
+        taps[index / 4][index % 4] = spread[index];
+    return taps;
+}
 
 HalfBandDesign HalfBandDesign::forBand (double passFraction, double attenuationDb, int minimumOrder)
 {
@@ -81,7 +138,8 @@ double HalfBandDesign::magnitudeAt (double frequencyFraction) const noexcept
 {
     double response = 0.5;
     for (size_t j = 0; j < taps.size(); ++j)
-        response += 2.0 * taps[j] * std::cos (juce::MathConstants<double>::twoPi * frequencyFraction * static_cast<double> (2 * j + 1));
+        response += 2.0 * taps[j]
+                    * std::cos (juce::MathConstants<double>::twoPi * frequencyFraction * static_cast<double> (2 * j + 1));
     return std::abs (response);
 }
 
@@ -90,32 +148,32 @@ template <typename Frame>
 void HalfBandUpsampler<Frame>::prepare (const HalfBandDesign& design)
 {
     // The zero-stuffed input carries half the level: the taps make it up.
-    taps = splatTaps<Frame> (design, 2.0f);
+    taps = fir::layOut (symmetricBranch (design.taps, 2.0f), kFloatsPerFrame<Frame>);
     length = 2 * design.order() + 2;
-    history.assign (static_cast<size_t> (2 * length), Frame {});
+    history.assign (fir::historySize (length, kFloatsPerFrame<Frame>), 0.0f);
     reset();
 }
 
 template <typename Frame>
 void HalfBandUpsampler<Frame>::reset() noexcept
 {
-    std::fill (history.begin(), history.end(), Frame {});
+    std::fill (history.begin(), history.end(), 0.0f);
     position = 0;
 }
 
 template <typename Frame>
 void HalfBandUpsampler<Frame>::process (const Frame* input, int numFrames, Frame* output) noexcept
 {
-    const int m = length / 2 - 1;
-    Frame* ring = history.data();
-    const Frame* coefficients = taps.data();
+    constexpr int floats = kFloatsPerFrame<Frame>;
+    const int delayBranch = length / 2; // the centre, m + 1 frames into the window
+    float* ring = history.data();
     int at = position;
     for (int n = 0; n < numFrames; ++n)
     {
-        ring[at] = ring[at + length] = input[n];
-        const Frame* window = ring + at + 1; // oldest first, the new frame last
-        output[2 * n] = symmetricSum (coefficients, m, window);
-        output[2 * n + 1] = window[m + 1];
+        writeTwice (ring, at, length, input[n]);
+        const float* window = ring + (at + 1) * floats; // oldest first, the new frame last
+        output[2 * n] = innerProduct<Frame> (taps, window);
+        output[2 * n + 1] = frameAt<Frame> (window + delayBranch * floats);
         if (++at == length)
             at = 0;
     }
@@ -126,9 +184,9 @@ void HalfBandUpsampler<Frame>::process (const Frame* input, int numFrames, Frame
 template <typename Frame>
 void HalfBandDownsampler<Frame>::prepare (const HalfBandDesign& design)
 {
-    taps = splatTaps<Frame> (design, 1.0f);
+    taps = fir::layOut (symmetricBranch (design.taps, 1.0f), kFloatsPerFrame<Frame>);
     length = 2 * design.order() + 2;
-    history.assign (static_cast<size_t> (2 * length), Frame {});
+    history.assign (fir::historySize (length, kFloatsPerFrame<Frame>), 0.0f);
     centres.assign (static_cast<size_t> (design.order() + 1), Frame {});
     reset();
 }
@@ -136,7 +194,7 @@ void HalfBandDownsampler<Frame>::prepare (const HalfBandDesign& design)
 template <typename Frame>
 void HalfBandDownsampler<Frame>::reset() noexcept
 {
-    std::fill (history.begin(), history.end(), Frame {});
+    std::fill (history.begin(), history.end(), 0.0f);
     std::fill (centres.begin(), centres.end(), Frame {});
     position = centrePosition = 0;
     secondOfPair = false;
@@ -145,41 +203,39 @@ void HalfBandDownsampler<Frame>::reset() noexcept
 template <typename Frame>
 int HalfBandDownsampler<Frame>::process (const Frame* input, int numFrames, Frame* output) noexcept
 {
-    const int m = length / 2 - 1;
-    const int numCentres = m + 1;
-    Frame* ring = history.data();
+    constexpr int floats = kFloatsPerFrame<Frame>;
+    const int numCentres = length / 2;
+    float* ring = history.data();
     Frame* centreRing = centres.data();
-    const Frame* coefficients = taps.data();
     const Frame half = lanes::splat<Frame> (0.5f);
     int written = 0;
     int n = 0;
 
-    if (secondOfPair && numFrames > 0)
+    // The output frame of a first-of-pair frame: the symmetric branch plus the oldest centre.
+    const auto firstOfPair = [&] (Frame frame)
     {
-        centreRing[centrePosition] = input[n++];
+        writeTwice (ring, position, length, frame);
+        output[written++] = half * centreRing[centrePosition] + innerProduct<Frame> (taps, ring + (position + 1) * floats);
+        if (++position == length)
+            position = 0;
+    };
+    const auto secondOfPairFrame = [&] (Frame frame)
+    {
+        centreRing[centrePosition] = frame;
         if (++centrePosition == numCentres)
             centrePosition = 0;
-    }
+    };
 
+    if (secondOfPair && numFrames > 0)
+        secondOfPairFrame (input[n++]);
     for (; n + 1 < numFrames; n += 2)
     {
-        ring[position] = ring[position + length] = input[n];
-        output[written++] = half * centreRing[centrePosition] + symmetricSum (coefficients, m, ring + position + 1);
-        if (++position == length)
-            position = 0;
-        centreRing[centrePosition] = input[n + 1];
-        if (++centrePosition == numCentres)
-            centrePosition = 0;
+        firstOfPair (input[n]);
+        secondOfPairFrame (input[n + 1]);
     }
-
     secondOfPair = n < numFrames;
     if (secondOfPair)
-    {
-        ring[position] = ring[position + length] = input[n];
-        output[written++] = half * centreRing[centrePosition] + symmetricSum (coefficients, m, ring + position + 1);
-        if (++position == length)
-            position = 0;
-    }
+        firstOfPair (input[n]);
     return written;
 }
 
@@ -208,18 +264,21 @@ std::vector<float> LowPassDecimator<Frame>::design (double lowerRate, double pas
 template <typename Frame>
 void LowPassDecimator<Frame>::prepare (const std::vector<float>& newTaps)
 {
-    taps.clear();
-    for (const float tap : newTaps)
-        taps.push_back (lanes::splat<Frame> (tap));
-    length = 2 * static_cast<int> (newTaps.size()) - 1;
-    history.assign (static_cast<size_t> (2 * length), Frame {});
+    // The centre tap first, then the taps at distance 1, 2, ...: laid out over the whole window.
+    const int half = static_cast<int> (newTaps.size()) - 1;
+    length = 2 * half + 1;
+    std::vector<float> window;
+    for (int index = 0; index < length; ++index)
+        window.push_back (newTaps[static_cast<size_t> (std::abs (index - half))]);
+    taps = fir::layOut (window, kFloatsPerFrame<Frame>);
+    history.assign (fir::historySize (length, kFloatsPerFrame<Frame>), 0.0f);
     reset();
 }
 
 template <typename Frame>
 void LowPassDecimator<Frame>::reset() noexcept
 {
-    std::fill (history.begin(), history.end(), Frame {});
+    std::fill (history.begin(), history.end(), 0.0f);
     position = 0;
     secondOfPair = false;
 }
@@ -227,21 +286,14 @@ void LowPassDecimator<Frame>::reset() noexcept
 template <typename Frame>
 int LowPassDecimator<Frame>::process (const Frame* input, int numFrames, Frame* output) noexcept
 {
-    const int half = length / 2;
-    Frame* ring = history.data();
-    const Frame* coefficients = taps.data();
+    constexpr int floats = kFloatsPerFrame<Frame>;
+    float* ring = history.data();
     int written = 0;
     for (int n = 0; n < numFrames; ++n)
     {
-        ring[position] = ring[position + length] = input[n];
+        writeTwice (ring, position, length, input[n]);
         if (! secondOfPair)
-        {
-            const Frame* window = ring + position + 1; // oldest first, the new frame last
-            Frame sum = coefficients[0] * window[half];
-            for (int distance = 1; distance <= half; ++distance)
-                sum += coefficients[distance] * (window[half + distance] + window[half - distance]);
-            output[written++] = sum;
-        }
+            output[written++] = innerProduct<Frame> (taps, ring + (position + 1) * floats); // oldest first
         secondOfPair = ! secondOfPair;
         if (++position == length)
             position = 0;

@@ -2,10 +2,30 @@
 
 #include "engine/SampleLanes.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace vela::engine
 {
+/** The filters' inner product: the history of a filter lies in one piece of floats, frame after
+    frame (one float per lane in use), and its taps are laid out to match, each repeated for every
+    lane and padded with zeros to whole vectors, so that every vector operation works on two stereo
+    frames (or four mono ones) at once. */
+namespace fir
+{
+using Taps = std::vector<lanes::Stereo>;
+
+/** @p frameTaps (oldest frame first) laid out for frames of @p lanesPerFrame floats. Allocates. */
+Taps layOut (const std::vector<float>& frameTaps, int lanesPerFrame);
+
+/** Room for a history of @p length frames of @p lanesPerFrame floats written twice, with the
+    padding the last vector may read. */
+inline std::size_t historySize (int length, int lanesPerFrame) noexcept
+{
+    return static_cast<std::size_t> (2 * length * lanesPerFrame + 4);
+}
+} // namespace fir
+
 /** A linear-phase half-band low-pass for one 2x step of a sample-rate change: a symmetric FIR of
     4m + 3 taps whose impulse response is 0.5 at its centre, zero at every even distance from it
     and "taps" at the odd distances 1, 3, ..., 2m + 1 on both sides. Designed by the window method
@@ -55,8 +75,8 @@ public:
     void process (const Frame* input, int numFrames, Frame* output) noexcept;
 
 private:
-    std::vector<Frame> taps;    // each tap in every lane
-    std::vector<Frame> history; // the last 2m + 2 inputs, written twice so that they lie in one piece
+    fir::Taps taps;             // the symmetric branch over the last 2m + 2 inputs
+    std::vector<float> history; // those inputs, written twice so that they lie in one piece
     int length = 0, position = 0;
 };
 
@@ -84,8 +104,8 @@ public:
     bool atPairStart() const noexcept { return ! secondOfPair; }
 
 private:
-    std::vector<Frame> taps;
-    std::vector<Frame> history; // the last 2m + 2 first-of-pair frames, written twice
+    fir::Taps taps;             // the symmetric branch over the last 2m + 2 first-of-pair frames
+    std::vector<float> history; // those frames, written twice
     std::vector<Frame> centres; // the last m + 1 second-of-pair frames
     int length = 0, position = 0, centrePosition = 0;
     bool secondOfPair = false;
@@ -119,8 +139,8 @@ public:
     int delayAtHigherRate() const noexcept { return (length - 1) / 2; }
 
 private:
-    std::vector<Frame> taps;    // the centre tap, then the taps at distance 1, 2, ...
-    std::vector<Frame> history; // the last length frames, written twice
+    fir::Taps taps;             // over the last length frames
+    std::vector<float> history; // those frames, written twice
     int length = 0, position = 0;
     bool secondOfPair = false;
 };

@@ -8,10 +8,9 @@ namespace
 {
 constexpr double kHighestPassHz = 20000.0;
 constexpr double kHighestPassPerBaseRate = 0.45;
-constexpr double kAttenuationDb = 100.0;
 } // namespace
 
-OversamplingFilters OversamplingFilters::design (double baseRate, int factor)
+OversamplingFilters OversamplingFilters::design (double baseRate, int factor, double attenuationDb)
 {
     OversamplingFilters filters;
     const double passHz = std::min (kHighestPassHz, kHighestPassPerBaseRate * baseRate);
@@ -19,15 +18,16 @@ OversamplingFilters OversamplingFilters::design (double baseRate, int factor)
     for (int rate = 2; rate <= factor; rate *= 2, scale *= 2)
     {
         const double passFraction = passHz / (baseRate * rate);
-        Stage stage { HalfBandDesign::forBand (passFraction, kAttenuationDb), HalfBandDesign::forBand (passFraction, kAttenuationDb) };
+        Stage stage { HalfBandDesign::forBand (passFraction, attenuationDb),
+                      HalfBandDesign::forBand (passFraction, attenuationDb) };
         // This stage's round trip takes (m_up + m_down + 1) / scale base samples: a longer down
         // filter makes it whole.
         while ((stage.up.order() + stage.down.order() + 1) % scale != 0)
-            stage.down = HalfBandDesign::forBand (passFraction, kAttenuationDb, stage.down.order() + 1);
+            stage.down = HalfBandDesign::forBand (passFraction, attenuationDb, stage.down.order() + 1);
         filters.stages.push_back (std::move (stage));
     }
     if (factor > 1)
-        filters.lastDown = LowPassDecimator<float>::design (baseRate, passHz, kAttenuationDb);
+        filters.lastDown = LowPassDecimator<float>::design (baseRate, passHz, attenuationDb);
     return filters;
 }
 

@@ -27,7 +27,7 @@ constexpr bool isFactor (int factor) noexcept
 /** The filters of one oversampling factor at one base rate: one HalfBandDesign pair (up and down)
     per 2x stage, lowest rate first, and the LowPassDecimator taps that replace the first stage's
     half-band on the audio path's way down. The pass band reaches 20 kHz (at most 0.45 times the
-    base rate); everything the filters keep out lies 100 dB down, and on the way down nothing
+    base rate); everything the filters keep out lies attenuationDb down (100 dB on the audio path), and on the way down nothing
     above the base rate's Nyquist frequency folds back.
 
     The latency of the audio path's round trip is a whole number of base-rate samples: the orders
@@ -40,8 +40,12 @@ struct OversamplingFilters
         HalfBandDesign up, down;
     };
 
-    /** The filters for @p factor (1, 2, 4 or 8; none for 1) at @p baseRate. Allocates. */
-    static OversamplingFilters design (double baseRate, int factor);
+    /** What the audio path's filters keep out lies this far down. */
+    static constexpr double kAudioAttenuationDb = 100.0;
+
+    /** The filters for @p factor (1, 2, 4 or 8; none for 1) at @p baseRate, with their stop
+        bands @p attenuationDb down. Allocates. */
+    static OversamplingFilters design (double baseRate, int factor, double attenuationDb = kAudioAttenuationDb);
 
     /** The delay of the audio path's round trip, up and down through lastDown, in base-rate
         samples (0 for 1x). */
