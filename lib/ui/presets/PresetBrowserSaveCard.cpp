@@ -480,9 +480,29 @@ void PresetBrowser::commitSave()
     saveForm.setVisible (false);
     host.authorUsed (author);
 
-    if (currentRow && (! editing || saveForm.editPath == currentRow->path))
+    if (! editing)
+    {
+        // The sound is the saved preset now: the bar and the next save start from it.
+        auto saved = library.byPath (result.path);
+        if (! saved)
+        {
+            // Written, but indexed by the next scan.
+            saved = vela::db::PresetRow {};
+            saved->path = result.path;
+            saved->name = name;
+            saved->author = author;
+        }
+        host.presetSaved (saved->name);
+        currentRow = saved;
+
+        if (onPresetSaved)
+            onPresetSaved (*saved);
+    }
+    else if (currentRow && saveForm.editPath == currentRow->path)
+    {
         if (auto row = library.byPath (result.path))
             currentRow = *row;
+    }
 
     searchPending = true;
     refreshNow();
