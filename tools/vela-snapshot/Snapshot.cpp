@@ -83,7 +83,8 @@ void playTestSignal (HavoclineProcessor& processor, HavoclineEditor& editor)
 }
 
 /** A small library of user presets for the preset scenes, written once into the library (the
-    tool's own settings folder, so the user's presets never show). Returns the rows by name. */
+    tool's own settings folder, so the user's presets never show), none of them a favourite.
+    Returns the rows by name. */
 std::vector<vela::db::PresetRow> fixturePresets (HavoclineProcessor& processor)
 {
     struct Fixture
@@ -113,7 +114,11 @@ std::vector<vela::db::PresetRow> fixturePresets (HavoclineProcessor& processor)
         document.data = host.captureState();
         const auto saved = library.save (document, { true });
         if (const auto row = saved.success ? library.byPath (saved.path) : std::nullopt)
+        {
+            std::string error;
+            library.setFavourite (row->path, false, error);
             rows.push_back (*row);
+        }
     }
     return rows;
 }
@@ -401,6 +406,62 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
                               browser.saveCard().nameInput.setText ("Tape Warmth", true);
                               browser.commitSave();
                           });
+    if (result.failed())
+        return result;
+
+    // The bar naming a favourite whose sound was changed since it was loaded, and the browser
+    // with some favourites and the Favourites filter on, at the natural, smallest and double size.
+    const auto favour = [] (HavoclineProcessor& processor, const vela::db::PresetRow& row)
+    {
+        std::string error;
+        processor.sharedPresets->library().setFavourite (row.path, true, error);
+    };
+    for (const auto& shot : { EditorShot { "presets-bar-modified.png", kNatural },
+                              EditorShot { "presets-bar-modified-min.png", kNatural / 2 },
+                              EditorShot { "presets-bar-modified-2x.png", kNatural * 2 } })
+    {
+        result = shoot (shot.fileName, shot.width,
+                        [&favour] (HavoclineProcessor& processor, HavoclineEditor& editor)
+                        {
+                            const auto rows = fixturePresets (processor);
+                            favour (processor, rows.at (6));
+                            auto& bar = editor.getPresetBar();
+                            bar.setLoaded (rows.at (6));
+                            bar.revertToLoaded();
+                            setParameter (processor, vela::engine::bandedID (ParameterIDs::wavefoldGain, Band::Mid), 9.0f);
+                            bar.refreshIfNeeded();
+                        });
+        if (result.failed())
+            return result;
+    }
+
+    for (const auto& shot : { EditorShot { "presets-favourites.png", kNatural },
+                              EditorShot { "presets-favourites-min.png", kNatural / 2 },
+                              EditorShot { "presets-favourites-2x.png", kNatural * 2 } })
+    {
+        result = shoot (shot.fileName, shot.width,
+                        [&favour] (HavoclineProcessor& processor, HavoclineEditor& editor)
+                        {
+                            const auto rows = fixturePresets (processor);
+                            for (const auto index : { 0, 2, 6, 7 })
+                                favour (processor, rows.at (static_cast<std::size_t> (index)));
+                            auto& browser = openBrowser (editor);
+                            browser.toggleFavouritesFilter();
+                            browser.moveSelectionTo (1);
+                        });
+        if (result.failed())
+            return result;
+    }
+
+    // The same list without the filter: starred and plain rows side by side.
+    result = shoot ("presets-stars.png", kNatural,
+                    [&favour] (HavoclineProcessor& processor, HavoclineEditor& editor)
+                    {
+                        const auto rows = fixturePresets (processor);
+                        for (const auto index : { 0, 2, 6 })
+                            favour (processor, rows.at (static_cast<std::size_t> (index)));
+                        openBrowser (editor).moveSelectionTo (2);
+                    });
     if (result.failed())
         return result;
 

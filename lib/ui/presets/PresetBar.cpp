@@ -30,6 +30,8 @@ constexpr int kButtonWidth = 30;
 constexpr int kTextMargin = 10;
 constexpr float kNameFontHeight = 13.0f;
 constexpr float kAuthorFontHeight = 11.0f;
+/** The marker is larger than the name, so that the small glyph reads at the smallest window. */
+constexpr float kMarkerFontHeight = 18.0f;
 constexpr float kNameContrast = 7.0f;
 constexpr float kPlaceholderAlpha = 0.6f;
 constexpr float kHoverBrightness = 0.1f;
@@ -326,7 +328,8 @@ PresetBar::NameLayout PresetBar::nameLayout() const
 
     const float spaceWidth = authorFont.getStringWidthFloat (" ");
     const float secondaryWidth = std::ceil (authorFont.getStringWidthFloat (layout.secondaryText));
-    const float markerWidth = showMarker ? std::ceil (nameFont.getStringWidthFloat (" " + text.modifiedMarker)) : 0.0f;
+    const auto markerFont = vela::ui::fonts::body (kMarkerFontHeight, true);
+    const float markerWidth = showMarker ? std::ceil (markerFont.getStringWidthFloat (" " + text.modifiedMarker)) : 0.0f;
     const float nameSpace = textWidth - markerWidth - (showSecondary ? spaceWidth + secondaryWidth : 0.0f);
     const float nameWidth = juce::jlimit (0.0f, textWidth, juce::jmin (std::ceil (nameFont.getStringWidthFloat (name)), nameSpace));
 
@@ -394,7 +397,10 @@ void PresetBar::paint (juce::Graphics& g)
     g.drawText (hasName ? textOf (loaded->name) : text.emptyLabel, layout.name, juce::Justification::centredLeft, true);
 
     if (! layout.marker.isEmpty())
+    {
+        g.setFont (vela::ui::fonts::body (kMarkerFontHeight, true));
         g.drawText (" " + text.modifiedMarker, layout.marker, juce::Justification::centredLeft, true);
+    }
 
     if (layout.secondaryText.isNotEmpty())
     {
