@@ -200,19 +200,20 @@ void PresetBar::step (int delta)
         target = delta > 0 ? 0 : list.size() - 1;
     }
 
-    loadRow (list[target]);
+    const auto row = list[target]; // a copy: the callbacks of the load may refetch the list
+    loadRow (row);
 }
 
-bool PresetBar::loadRow (const vela::db::PresetRow& row)
+void PresetBar::loadRow (const vela::db::PresetRow& row)
 {
     // The file is read on the message thread: an index entry larger than any preset is not read.
     if (row.sizeBytes > static_cast<std::int64_t> (JuceFileSystem::kMaxFileBytes))
-        return false;
+        return;
 
     const auto result = presetLibrary.load (row.path);
 
     if (! result.success)
-        return false; // the bar shows no error; nothing changes
+        return; // the bar shows no error; nothing changes
 
     presetHost.applyState (result.document.data);
     presetHost.presetLoaded (result.document.meta.name);
@@ -220,8 +221,6 @@ bool PresetBar::loadRow (const vela::db::PresetRow& row)
 
     if (onPresetLoaded)
         onPresetLoaded (row);
-
-    return true;
 }
 
 std::optional<std::size_t> PresetBar::indexOfLoaded() const

@@ -146,9 +146,9 @@ private:
     };
     NameLayout nameLayout() const;
     juce::Rectangle<int> nameCell() const;
-    /** Loads @p row through the host and shows it as loaded; false when its file is refused or
-        cannot be read (nothing changes then). */
-    bool loadRow (const vela::db::PresetRow& row);
+    /** Loads @p row through the host and shows it as loaded; nothing changes when its file is
+        refused or cannot be read. */
+    void loadRow (const vela::db::PresetRow& row);
     void updateStar();
     void updateArrows();
     void requestSave();
