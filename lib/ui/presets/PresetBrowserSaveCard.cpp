@@ -27,12 +27,12 @@ constexpr const char* kWidestPrimaryText = "OVERWRITE";
 } // namespace
 
 //==============================================================================
-PresetBrowser::SaveCard::Field::Field (SaveCard& owner, const juce::String& placeholder) : card (owner)
+PresetBrowser::SaveCard::Field::Field (SaveCard& owner, const juce::String& placeholderText) : card (owner)
 {
     setMultiLine (false);
     setReturnKeyStartsNewLine (false);
     setPopupMenuEnabled (false);
-    setPlaceholder (placeholder, juce::Colours::grey);
+    setPlaceholder (placeholderText, juce::Colours::grey);
 }
 
 bool PresetBrowser::SaveCard::Field::keyPressed (const juce::KeyPress& key)
