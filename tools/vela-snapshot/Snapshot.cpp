@@ -409,61 +409,56 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
     if (result.failed())
         return result;
 
-    // The bar naming a favourite whose sound was changed since it was loaded, and the browser
-    // with some favourites and the Favourites filter on, at the natural, smallest and double size.
-    const auto favour = [] (HavoclineProcessor& processor, const vela::db::PresetRow& row)
+    // The bar naming a favourite whose sound was changed since it was loaded; the browser with
+    // some presets starred, and with the Favourites filter on. The favourites are given by their
+    // index among the fixture presets.
+    using Pose = std::function<void (HavoclineProcessor&, HavoclineEditor&, const Rows&)>;
+    const Pose modifiedBar = [] (HavoclineProcessor& processor, HavoclineEditor& editor, const Rows& rows)
     {
-        std::string error;
-        processor.sharedPresets->library().setFavourite (row.path, true, error);
+        auto& bar = editor.getPresetBar();
+        bar.setLoaded (rows.at (6));
+        bar.revertToLoaded();
+        setParameter (processor, vela::engine::bandedID (ParameterIDs::wavefoldGain, Band::Mid), 9.0f);
+        bar.refreshIfNeeded();
     };
-    for (const auto& shot : { EditorShot { "presets-bar-modified.png", kNatural },
-                              EditorShot { "presets-bar-modified-min.png", kNatural / 2 },
-                              EditorShot { "presets-bar-modified-2x.png", kNatural * 2 } })
+    const Pose favouritesOnly = [] (HavoclineProcessor&, HavoclineEditor& editor, const Rows&)
     {
-        result = shoot (shot.fileName, shot.width,
-                        [&favour] (HavoclineProcessor& processor, HavoclineEditor& editor)
+        auto& browser = openBrowser (editor);
+        browser.toggleFavouritesFilter();
+        browser.moveSelectionTo (1);
+    };
+    const Pose stars = [] (HavoclineProcessor&, HavoclineEditor& editor, const Rows&) { openBrowser (editor).moveSelectionTo (2); };
+    struct FavouritesShot
+    {
+        EditorShot shot;
+        std::vector<std::size_t> favourites;
+        const Pose& pose;
+    };
+    const std::vector<FavouritesShot> favouritesShots {
+        { { "presets-bar-modified.png", kNatural }, { 6 }, modifiedBar },
+        { { "presets-bar-modified-min.png", kNatural / 2 }, { 6 }, modifiedBar },
+        { { "presets-bar-modified-2x.png", kNatural * 2 }, { 6 }, modifiedBar },
+        { { "presets-stars.png", kNatural }, { 0, 2, 6 }, stars },
+        { { "presets-favourites.png", kNatural }, { 0, 2, 6, 7 }, favouritesOnly },
+        { { "presets-favourites-min.png", kNatural / 2 }, { 0, 2, 6, 7 }, favouritesOnly },
+        { { "presets-favourites-2x.png", kNatural * 2 }, { 0, 2, 6, 7 }, favouritesOnly },
+    };
+    for (const auto& scene : favouritesShots)
+    {
+        result = shoot (scene.shot.fileName, scene.shot.width,
+                        [&scene] (HavoclineProcessor& processor, HavoclineEditor& editor)
                         {
                             const auto rows = fixturePresets (processor);
-                            favour (processor, rows.at (6));
-                            auto& bar = editor.getPresetBar();
-                            bar.setLoaded (rows.at (6));
-                            bar.revertToLoaded();
-                            setParameter (processor, vela::engine::bandedID (ParameterIDs::wavefoldGain, Band::Mid), 9.0f);
-                            bar.refreshIfNeeded();
+                            for (const auto index : scene.favourites)
+                            {
+                                std::string error;
+                                processor.sharedPresets->library().setFavourite (rows.at (index).path, true, error);
+                            }
+                            scene.pose (processor, editor, rows);
                         });
         if (result.failed())
             return result;
     }
-
-    for (const auto& shot : { EditorShot { "presets-favourites.png", kNatural },
-                              EditorShot { "presets-favourites-min.png", kNatural / 2 },
-                              EditorShot { "presets-favourites-2x.png", kNatural * 2 } })
-    {
-        result = shoot (shot.fileName, shot.width,
-                        [&favour] (HavoclineProcessor& processor, HavoclineEditor& editor)
-                        {
-                            const auto rows = fixturePresets (processor);
-                            for (const auto index : { 0, 2, 6, 7 })
-                                favour (processor, rows.at (static_cast<std::size_t> (index)));
-                            auto& browser = openBrowser (editor);
-                            browser.toggleFavouritesFilter();
-                            browser.moveSelectionTo (1);
-                        });
-        if (result.failed())
-            return result;
-    }
-
-    // The same list without the filter: starred and plain rows side by side.
-    result = shoot ("presets-stars.png", kNatural,
-                    [&favour] (HavoclineProcessor& processor, HavoclineEditor& editor)
-                    {
-                        const auto rows = fixturePresets (processor);
-                        for (const auto index : { 0, 2, 6 })
-                            favour (processor, rows.at (static_cast<std::size_t> (index)));
-                        openBrowser (editor).moveSelectionTo (2);
-                    });
-    if (result.failed())
-        return result;
 
     result = presetScene ("presets-tags.png", kNatural,
                           [] (HavoclineEditor& editor, const Rows&)
