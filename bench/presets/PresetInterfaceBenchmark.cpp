@@ -1,8 +1,8 @@
 // Cost of the preset interface on the message thread, with JUCE's software renderer, over a
 // library of real preset files (10,000 and 100,000, indexed once before the first benchmark of
 // each size): opening the browser up to its first full paint, a search keystroke up to the
-// repainted list, a paint of the visible rows, and a step of the preset bar, which loads the
-// neighbour's state into the processor. No timer runs: housekeeping is called by hand and the
+// repainted list (also with the favourites filter on), a paint of the visible rows, and a step of
+// the preset bar, which loads the neighbour's state into the processor. No timer runs: housekeeping is called by hand and the
 // browser's clock is set by the benchmark.
 #include "GeneratedPresets.h"
 #include "PrivateHome.h"
@@ -24,11 +24,13 @@ namespace
 {
 const vela::bench::PrivateHome privateHome; // before anything asks for the settings folder
 
-/** A folder of @p count preset files (about one in ten in the factory folder), each carrying a
-    real state of the processor, indexed once into the process's shared library, which this
-    holds open for the processors the benchmarks create. */
+/** A folder of @p count preset files (about one in ten in the factory folder, two in
+    kFavouriteEvery favourites), each carrying a real state of the processor, indexed once into
+    the process's shared library, which this holds open for the processors the benchmarks create. */
 struct PresetCollection
 {
+    static constexpr int kFavouriteEvery = 40;
+
     int count = 0;
     juce::File base;
     std::unique_ptr<juce::SharedResourcePointer<havocline::SharedPresets>> shared;
@@ -58,6 +60,7 @@ struct PresetCollection
         }
 
         std::mt19937 random (1234);
+        juce::Array<juce::var> favourites;
         for (int i = 0; i < count; ++i)
         {
             vela::db::PresetDocument document;
@@ -68,10 +71,17 @@ struct PresetCollection
             document.data = states[static_cast<std::size_t> (i) % states.size()];
 
             const auto bytes = vela::db::encodeVelaPreset (document);
-            (i % 10 == 0 ? factory : user)
-                .getChildFile (juce::String (meta.name) + havocline::kPresetExtension)
-                .replaceWithData (bytes.data(), bytes.size());
+            const auto file = (i % 10 == 0 ? factory : user).getChildFile (juce::String (meta.name) + havocline::kPresetExtension);
+            file.replaceWithData (bytes.data(), bytes.size());
+            if (i % kFavouriteEvery < 2) // a factory and a user preset
+                favourites.add (file.getRelativePathFrom (user));
         }
+
+        // Written as the plug-in keeps them, so the library reads them when it opens.
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("favourites", favourites);
+        base.getChildFile (juce::String (vela::db::kFavouritesFileName.data(), vela::db::kFavouritesFileName.size()))
+            .replaceWithText (juce::JSON::toString (juce::var (object)));
 
         havocline::SharedPresets::presetRootOverride = base;
         shared = std::make_unique<juce::SharedResourcePointer<havocline::SharedPresets>>();
@@ -180,11 +190,14 @@ void openBrowser (benchmark::State& state)
 }
 
 /** A keystroke in the search field: the text changes, the debounce runs out, housekeeping runs
-    the search, and the browser is repainted. The texts type a word and clear it again. */
-void searchKeystroke (benchmark::State& state)
+    the search, and the browser is repainted. The texts type a word and clear it again. With
+    @p favouritesOnly the Favourites chip is on, so each search is limited to the favourites. */
+void timeKeystrokes (benchmark::State& state, bool favouritesOnly)
 {
     OpenEditor open (static_cast<int> (state.range (0)));
     auto& browser = open.openBrowser();
+    if (favouritesOnly)
+        browser.toggleFavouritesFilter();
     open.paint (browser);
     static const std::array<const char*, 8> texts { "v", "ve", "vel", "velv", "velve", "velvet", "velvet b", "" };
     std::size_t next = 0;
@@ -197,6 +210,16 @@ void searchKeystroke (benchmark::State& state)
                   open.paint (browser);
               });
     state.counters["results"] = static_cast<double> (browser.resultRows().size());
+}
+
+void searchKeystroke (benchmark::State& state)
+{
+    timeKeystrokes (state, false);
+}
+
+void favouritesKeystroke (benchmark::State& state)
+{
+    timeKeystrokes (state, true);
 }
 
 /** A paint of the result list: the visible rows with their names, authors and tag chips. */
@@ -238,5 +261,6 @@ BENCHMARK (paintRows)->Arg (10'000)->Iterations (100)->Unit (benchmark::kMillise
 BENCHMARK (barStep)->Arg (10'000)->Iterations (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (openBrowser)->Arg (100'000)->Iterations (20)->Unit (benchmark::kMillisecond);
 BENCHMARK (searchKeystroke)->Arg (100'000)->Iterations (80)->Unit (benchmark::kMillisecond);
+BENCHMARK (favouritesKeystroke)->Arg (100'000)->Iterations (80)->Unit (benchmark::kMillisecond);
 BENCHMARK (paintRows)->Arg (100'000)->Iterations (100)->Unit (benchmark::kMillisecond);
 BENCHMARK (barStep)->Arg (100'000)->Iterations (200)->Unit (benchmark::kMillisecond);

@@ -335,6 +335,12 @@ void HavoclineEditor::togglePresetPanel()
     EditorTooltips::applyTo (*presetBrowser);
     presetBrowser->onClose = [this] { togglePresetPanel(); };
     presetBrowser->onPresetLoaded = [this] (const vela::db::PresetRow& row) { presetLoaded (row); };
+    // After a save the sound is the saved preset, and the bar names it.
+    presetBrowser->onPresetSaved = [this] (const vela::db::PresetRow& row)
+    {
+        processor.presetHost.rememberLoaded (row);
+        presetBar.setLoaded (row);
+    };
 
     addAndMakeVisible (*presetBrowser);
     presetBrowser->fitInto (getLocalBounds());

@@ -56,8 +56,27 @@ std::string HavoclinePresetHost::defaultAuthor() const
 
 void HavoclinePresetHost::presetLoaded (const std::string& name)
 {
+    takeSoundOf (name);
+}
+
+void HavoclinePresetHost::presetSaved (const std::string& name)
+{
+    takeSoundOf (name);
+}
+
+void HavoclinePresetHost::takeSoundOf (const std::string& name)
+{
+    auto sound = vela::engine::captureSettings (processor);
     const std::scoped_lock lock (loadedLock);
     loadedPreset.name = name;
+    presetSound = std::move (sound);
+}
+
+bool HavoclinePresetHost::differsFromLoaded()
+{
+    const auto now = vela::engine::captureSettings (processor);
+    const std::scoped_lock lock (loadedLock);
+    return presetSound.has_value() && ! presetSound->sameSoundAs (now);
 }
 
 HavoclinePresetHost::LoadedPreset HavoclinePresetHost::loaded() const
@@ -74,9 +93,12 @@ void HavoclinePresetHost::rememberLoaded (const vela::db::PresetRow& row)
 
 void HavoclinePresetHost::restoreLoaded (LoadedPreset preset)
 {
+    auto sound = vela::engine::captureSettings (processor);
     {
         const std::scoped_lock lock (loadedLock);
+        const bool none = preset.name.empty() && preset.path.empty();
         loadedPreset = std::move (preset);
+        presetSound = none ? std::nullopt : std::optional (std::move (sound));
     }
     ++restores;
 }

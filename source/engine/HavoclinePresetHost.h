@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/PresetLibrary.h"
+#include "engine/SoundSettings.h"
 #include "ui/presets/PresetHost.h"
 
 #include <juce_core/juce_core.h>
@@ -41,8 +42,13 @@ public:
     std::string pluginVersion() const override;
     /** The settings file's "presetAuthor" as text; empty when the file or the key is missing. */
     std::string defaultAuthor() const override;
-    /** Keeps @p name as the loaded preset's name. */
+    /** Keeps @p name as the loaded preset's name and the sound it set as the one to compare with. */
     void presetLoaded (const std::string& name) override;
+    /** As presetLoaded: the saved sound is the loaded preset's now. */
+    void presetSaved (const std::string& name) override;
+    /** Compares the processor's sound now with the one the loaded preset set (SoundSettings):
+        false when no preset was loaded, and when an edit went back to the preset's values. */
+    bool differsFromLoaded() override;
     /** Writes "presetAuthor" into the settings file, keeping every other key; a failed write
         is not reported (the author is then not remembered). */
     void authorUsed (const std::string& author) override;
@@ -63,7 +69,8 @@ public:
     void rememberLoaded (const vela::db::PresetRow& row);
 
     /** Replaces the preset loaded last with the one a restored session names and counts the
-        restore (restoreCount). Any thread. */
+        restore (restoreCount). The restored sound becomes the one to compare with: the session
+        does not hold the preset's own values. Any thread but the audio thread. */
     void restoreLoaded (LoadedPreset preset);
 
     /** How many times restoreLoaded ran: an open editor shows the restored preset when it moves.
@@ -78,10 +85,14 @@ public:
 
 private:
     juce::File settingsFile() const;
+    /** Keeps @p name and the sound now as the loaded preset's. */
+    void takeSoundOf (const std::string& name);
 
     HavoclineProcessor& processor;
     mutable std::mutex loadedLock;
     LoadedPreset loadedPreset; // guarded by loadedLock
+    // The sound the loaded preset set; empty while none is loaded. Guarded by loadedLock.
+    std::optional<vela::engine::SoundSettings> presetSound;
     std::atomic<std::uint32_t> restores { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HavoclinePresetHost)

@@ -1,5 +1,7 @@
 #include "engine/SoundSettings.h"
 
+#include <cmath>
+
 namespace vela::engine
 {
 SoundSettings captureSettings (const EngineProcessor& processor)
@@ -12,6 +14,16 @@ SoundSettings captureSettings (const EngineProcessor& processor)
     for (const auto band : kAllBands)
         settings.orders[static_cast<size_t> (band)] = processor.getRequestedOrder (band);
     return settings;
+}
+
+bool SoundSettings::sameSoundAs (const SoundSettings& other) const noexcept
+{
+    if (values.size() != other.values.size() || orders != other.orders)
+        return false;
+    for (size_t index = 0; index < values.size(); ++index)
+        if (std::abs (values[index] - other.values[index]) > kSameSoundTolerance)
+            return false;
+    return true;
 }
 
 std::optional<SoundSettings> settingsOfState (const EngineProcessor& processor, const void* data, int sizeInBytes)

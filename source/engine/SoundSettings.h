@@ -18,6 +18,14 @@ struct SoundSettings
     std::vector<float> values;
     std::array<ModuleOrder, kNumBands> orders { kDefaultModuleOrder, kDefaultModuleOrder, kDefaultModuleOrder };
 
+    /** Two values closer than this (in normalised units) count as the same sound: an edit
+        dragged back onto a value lands within it, and no audible change is that small. */
+    static constexpr float kSameSoundTolerance = 1.0e-4f;
+
+    /** True when both hold the same parameters and orders, the values equal within
+        kSameSoundTolerance. Pure. */
+    bool sameSoundAs (const SoundSettings& other) const noexcept;
+
     bool operator== (const SoundSettings& other) const { return values == other.values && orders == other.orders; }
     bool operator!= (const SoundSettings& other) const { return ! (*this == other); }
 };

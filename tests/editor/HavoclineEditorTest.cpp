@@ -633,6 +633,118 @@ TEST_F (HavoclineEditorTest, AReopenedSessionShowsItsPresetAndMarksOneWhoseFileI
     EXPECT_FALSE (editor->getPresetBar().isLoadedInLibrary());
 }
 
+/** Loads @p row through the host as the bar's own loads do (the marker's revert). */
+void loadThroughTheBar (vela::ui::presets::PresetBar& bar, const vela::db::PresetRow& row)
+{
+    bar.setLoaded (row);
+    bar.revertToLoaded();
+    ASSERT_EQ (bar.loadedPreset()->path, row.path);
+}
+
+TEST_F (HavoclineEditorTest, TheModifiedMarkerShowsEditsOfTheSoundOnlyAndGoesWithARevertOrASave)
+{
+    auto editor = openEditor();
+    auto& bar = editor->getPresetBar();
+    const auto wavefold = vela::engine::bandedID (ParameterIDs::wavefoldGain, Band::Mid);
+    const auto presetValue = valueOf (wavefold);
+    const auto edited = state.getParameter (wavefold)->convertFrom0to1 (0.73f);
+    ASSERT_NE (edited, presetValue);
+    const auto row = savePreset (*processor, "Tape Warmth");
+    const auto tick = [&]
+    {
+        editor->getPeriodicTick().timerCallback();
+        return bar.isModified();
+    };
+
+    setValue (wavefold, edited);
+    loadThroughTheBar (bar, row);
+    EXPECT_EQ (valueOf (wavefold), presetValue);
+    EXPECT_FALSE (tick()) << "a load sets no marker";
+
+    // What changes the sound sets it; the instance's own data and the view do not.
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make, undo;
+        bool marks;
+    };
+    const auto order = processor->getRequestedOrder (Band::Mid);
+    const auto quality = processor->getOversampling();
+    const auto reordered = vela::engine::ModuleOrder { order[1], order[0], order[2], order[3], order[4] };
+    const std::vector<Change> changes {
+        { "a parameter edit", [&] { setValue (wavefold, edited); }, [&] { setValue (wavefold, presetValue); }, true },
+        { "a module reorder", [&] { processor->requestOrder (Band::Mid, reordered); },
+          [&] { processor->requestOrder (Band::Mid, order); }, true },
+        { "the quality setting", [&] { processor->setOversampling (4); }, [&] { processor->setOversampling (quality); }, false },
+        { "the selected band", [&] { editor->selectBand (Band::High); }, [&] { editor->selectBand (Band::Mid); }, false },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        change.make();
+        EXPECT_EQ (tick(), change.marks);
+        change.undo();
+        EXPECT_FALSE (tick()) << "back at the preset's values, no marker";
+    }
+
+    // A click on the marker loads the preset again.
+    setValue (wavefold, edited);
+    ASSERT_TRUE (tick());
+    bar.mouseDown (mouseEventAt (bar, bar.markerArea().getCentre().toFloat()));
+    EXPECT_EQ (valueOf (wavefold), presetValue);
+    EXPECT_FALSE (tick());
+    EXPECT_EQ (editor->getPresetBrowser(), nullptr);
+
+    // Saving clears it.
+    setValue (wavefold, edited);
+    ASSERT_TRUE (tick());
+    clickButton (bar.saveButton());
+    auto* browser = editor->getPresetBrowser();
+    ASSERT_NE (browser, nullptr);
+    clickButton (browser->saveCard().primaryButton); // the name clashes: OVERWRITE
+    clickButton (browser->saveCard().primaryButton);
+    EXPECT_FALSE (browser->saveCard().isVisible());
+    EXPECT_FALSE (tick());
+}
+
+TEST_F (HavoclineEditorTest, AfterASaveUnderANewNameTheBarShowsItSoThatOverwriteKeepsTheOldPreset)
+{
+    auto editor = openEditor();
+    auto& bar = editor->getPresetBar();
+    auto& library = processor->sharedPresets->library();
+    const auto wavefold = vela::engine::bandedID (ParameterIDs::wavefoldGain, Band::Mid);
+    const auto original = savePreset (*processor, "Tape Warmth");
+    const auto originalState = library.load (original.path).document.data;
+    std::string error;
+    library.remove (library.config().userDir + "/Tape Heat" + havocline::kPresetExtension, error); // left by an earlier run
+    loadThroughTheBar (bar, original);
+
+    // Tweaked and saved as a new preset from the bar's save button.
+    setValue (wavefold, state.getParameter (wavefold)->convertFrom0to1 (0.6f));
+    clickButton (bar.saveButton());
+    auto& card = editor->getPresetBrowser()->saveCard();
+    EXPECT_EQ (card.nameInput.getText(), "Tape Warmth");
+    card.nameInput.setText ("Tape Heat", false);
+    clickButton (card.primaryButton);
+    ASSERT_FALSE (card.isVisible()) << card.error();
+    ASSERT_TRUE (bar.loadedPreset().has_value());
+    EXPECT_EQ (bar.loadedPreset()->name, "Tape Heat");
+    EXPECT_EQ (processor->presetHost.loaded().name, "Tape Heat");
+    editor->getPeriodicTick().timerCallback();
+    EXPECT_FALSE (bar.isModified());
+
+    // Tweaked again and saved from the bar: the name offered, and so replaced, is the new one.
+    setValue (wavefold, state.getParameter (wavefold)->convertFrom0to1 (0.7f));
+    editor->togglePresetPanel();
+    clickButton (bar.saveButton());
+    auto& again = editor->getPresetBrowser()->saveCard();
+    EXPECT_EQ (again.nameInput.getText(), "Tape Heat");
+    clickButton (again.primaryButton);
+    clickButton (again.primaryButton); // OVERWRITE
+    EXPECT_FALSE (again.isVisible());
+    EXPECT_EQ (library.load (original.path).document.data, originalState) << "the old preset is untouched";
+}
+
 TEST_F (HavoclineEditorTest, TheLibraryIsOpenedOncePerProcess)
 {
     // As if an earlier window of this process had opened it already (and it was closed since):

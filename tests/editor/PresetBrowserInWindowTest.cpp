@@ -135,8 +135,31 @@ TEST_F (PresetBrowserInWindowTest, EveryTextOfTheBrowserIsReadableInEveryTheme)
         inks.push_back ({ "tooltip", tips.findColour (juce::TooltipWindow::textColourId),
                           tips.findColour (juce::TooltipWindow::backgroundColourId) });
 
+        for (const bool on : { false, true })
+        {
+            if (browser.favouritesFilterOn() != on)
+                browser.toggleFavouritesFilter();
+            auto& chip = browser.favouritesChip();
+            inks.push_back ({ on ? "Favourites chip, on" : "Favourites chip", chip.findColour (juce::TextButton::textColourOffId),
+                              chip.findColour (juce::TextButton::buttonColourId) });
+        }
+
         for (const auto& ink : inks)
             EXPECT_GE (contrastRatio (ink.text, ink.background), vela::ui::kMinimumTextContrast) << ink.use;
+
+        // The favourite stars, filled and outlined, against a row, the selected row and the bar.
+        for (const bool selected : { false, true })
+        {
+            const auto row = browser.col (selected ? PresetBrowser::selectedRowColourId : PresetBrowser::listBackgroundColourId);
+            const auto [on, off] = browser.starInks (row, selected);
+            EXPECT_GE (contrastRatio (on, row), vela::ui::kMinimumShapeContrast) << "star, selected row " << selected;
+            EXPECT_GE (contrastRatio (off, row), vela::ui::kMinimumShapeContrast) << "outline star, selected row " << selected;
+        }
+        auto& bar = editor->getPresetBar();
+        const auto barBackground = bar.col (vela::ui::presets::PresetBar::backgroundColourId);
+        EXPECT_GE (contrastRatio (bar.favouriteButton().onInk(), barBackground), vela::ui::kMinimumShapeContrast) << "bar star";
+        EXPECT_GE (contrastRatio (bar.favouriteButton().offInk(), barBackground), vela::ui::kMinimumShapeContrast)
+            << "bar outline star";
     }
 }
 } // namespace

@@ -158,3 +158,32 @@ TEST_F (PresetHostTest, ASessionRemembersTheLoadedPresetAndAPresetCarriesNone)
     EXPECT_EQ (reopened.presetHost.loaded().path, "");
     EXPECT_EQ (reopened.presetHost.restoreCount(), 2u);
 }
+
+TEST_F (PresetHostTest, TheSoundIsComparedWithTheOneTheLoadedPresetOrARestoredSessionSet)
+{
+    auto* drive = processor.parameters.getParameter (bandedID (ParameterIDs::softClipDrive, Band::Mid));
+    const auto preset = host.captureState();
+    EXPECT_FALSE (host.differsFromLoaded()) << "nothing loaded, nothing to differ from";
+    drive->setValueNotifyingHost (0.123f);
+    EXPECT_FALSE (host.differsFromLoaded());
+
+    host.applyState (preset);
+    host.presetLoaded ("Tape Warmth");
+    EXPECT_FALSE (host.differsFromLoaded());
+    drive->setValueNotifyingHost (0.123f);
+    EXPECT_TRUE (host.differsFromLoaded());
+    host.presetSaved ("Tape Heat");
+    EXPECT_FALSE (host.differsFromLoaded()) << "the saved sound is the loaded preset's";
+
+    // A reopened session naming a preset: its restored sound is the one compared with.
+    vela::db::PresetRow row;
+    row.name = "Tape Heat";
+    host.rememberLoaded (row);
+    juce::MemoryBlock session;
+    processor.getStateInformation (session);
+    HavoclineProcessor reopened;
+    reopened.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
+    EXPECT_FALSE (reopened.presetHost.differsFromLoaded());
+    reopened.parameters.getParameter (bandedID (ParameterIDs::softClipDrive, Band::Mid))->setValueNotifyingHost (0.987f);
+    EXPECT_TRUE (reopened.presetHost.differsFromLoaded());
+}

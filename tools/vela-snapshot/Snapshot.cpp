@@ -83,7 +83,8 @@ void playTestSignal (HavoclineProcessor& processor, HavoclineEditor& editor)
 }
 
 /** A small library of user presets for the preset scenes, written once into the library (the
-    tool's own settings folder, so the user's presets never show). Returns the rows by name. */
+    tool's own settings folder, so the user's presets never show), none of them a favourite.
+    Returns the rows by name. */
 std::vector<vela::db::PresetRow> fixturePresets (HavoclineProcessor& processor)
 {
     struct Fixture
@@ -113,7 +114,11 @@ std::vector<vela::db::PresetRow> fixturePresets (HavoclineProcessor& processor)
         document.data = host.captureState();
         const auto saved = library.save (document, { true });
         if (const auto row = saved.success ? library.byPath (saved.path) : std::nullopt)
+        {
+            std::string error;
+            library.setFavourite (row->path, false, error);
             rows.push_back (*row);
+        }
     }
     return rows;
 }
@@ -403,6 +408,57 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
                           });
     if (result.failed())
         return result;
+
+    // The bar naming a favourite whose sound was changed since it was loaded; the browser with
+    // some presets starred, and with the Favourites filter on. The favourites are given by their
+    // index among the fixture presets.
+    using Pose = std::function<void (HavoclineProcessor&, HavoclineEditor&, const Rows&)>;
+    const Pose modifiedBar = [] (HavoclineProcessor& processor, HavoclineEditor& editor, const Rows& rows)
+    {
+        auto& bar = editor.getPresetBar();
+        bar.setLoaded (rows.at (6));
+        bar.revertToLoaded();
+        setParameter (processor, vela::engine::bandedID (ParameterIDs::wavefoldGain, Band::Mid), 9.0f);
+        bar.refreshIfNeeded();
+    };
+    const Pose favouritesOnly = [] (HavoclineProcessor&, HavoclineEditor& editor, const Rows&)
+    {
+        auto& browser = openBrowser (editor);
+        browser.toggleFavouritesFilter();
+        browser.moveSelectionTo (1);
+    };
+    const Pose stars = [] (HavoclineProcessor&, HavoclineEditor& editor, const Rows&) { openBrowser (editor).moveSelectionTo (2); };
+    struct FavouritesShot
+    {
+        EditorShot shot;
+        std::vector<std::size_t> favourites;
+        const Pose& pose;
+    };
+    const std::vector<FavouritesShot> favouritesShots {
+        { { "presets-bar-modified.png", kNatural }, { 6 }, modifiedBar },
+        { { "presets-bar-modified-min.png", kNatural / 2 }, { 6 }, modifiedBar },
+        { { "presets-bar-modified-2x.png", kNatural * 2 }, { 6 }, modifiedBar },
+        { { "presets-stars.png", kNatural }, { 0, 2, 6 }, stars },
+        { { "presets-favourites.png", kNatural }, { 0, 2, 6, 7 }, favouritesOnly },
+        { { "presets-favourites-min.png", kNatural / 2 }, { 0, 2, 6, 7 }, favouritesOnly },
+        { { "presets-favourites-2x.png", kNatural * 2 }, { 0, 2, 6, 7 }, favouritesOnly },
+    };
+    for (const auto& scene : favouritesShots)
+    {
+        result = shoot (scene.shot.fileName, scene.shot.width,
+                        [&scene] (HavoclineProcessor& processor, HavoclineEditor& editor)
+                        {
+                            const auto rows = fixturePresets (processor);
+                            for (const auto index : scene.favourites)
+                            {
+                                std::string error;
+                                processor.sharedPresets->library().setFavourite (rows.at (index).path, true, error);
+                            }
+                            scene.pose (processor, editor, rows);
+                        });
+        if (result.failed())
+            return result;
+    }
 
     result = presetScene ("presets-tags.png", kNatural,
                           [] (HavoclineEditor& editor, const Rows&)

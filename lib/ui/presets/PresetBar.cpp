@@ -30,10 +30,17 @@ constexpr int kButtonWidth = 30;
 constexpr int kTextMargin = 10;
 constexpr float kNameFontHeight = 13.0f;
 constexpr float kAuthorFontHeight = 11.0f;
+/** The marker is larger than the name, so that the small glyph reads at the smallest window. */
+constexpr float kMarkerFontHeight = 18.0f;
 constexpr float kNameContrast = 7.0f;
 constexpr float kPlaceholderAlpha = 0.6f;
 constexpr float kHoverBrightness = 0.1f;
 constexpr float kDisabledInk = 0.4f;
+/** The outline star (not a favourite) is the text ink this far from the background. */
+constexpr float kOffStarInk = 0.6f;
+constexpr int kStarWidth = 26;
+/** The marker's click area reaches this far beyond its glyph. */
+constexpr int kMarkerSlack = 4;
 
 int baseEntryOf (int id)
 {
@@ -59,9 +66,11 @@ PresetBar::PresetBar (vela::db::PresetLibrary& library, PresetHost& host, Preset
     previous.onClick = [this] { step (-1); };
     next.onClick = [this] { step (+1); };
     save.onClick = [this] { requestSave(); };
+    star.onClick = [this] { toggleFavourite(); };
 
     for (auto* button : { &previous, &next, &save })
         addAndMakeVisible (*button);
+    addChildComponent (star);
 }
 
 PresetBar::~PresetBar() = default;
@@ -70,6 +79,8 @@ void PresetBar::setLoaded (const vela::db::PresetRow& row)
 {
     loaded = row;
     loadedInLibrary = currentRowOfLoaded().has_value();
+    modified = presetHost.differsFromLoaded();
+    updateStar();
     updateArrows();
     repaint();
 }
@@ -78,12 +89,20 @@ void PresetBar::clearLoaded()
 {
     loaded.reset();
     loadedInLibrary = true;
+    modified = false;
+    updateStar();
     updateArrows();
     repaint();
 }
 
 void PresetBar::refreshIfNeeded()
 {
+    if (const bool differs = loaded && presetHost.differsFromLoaded(); differs != modified)
+    {
+        modified = differs;
+        repaint();
+    }
+
     const auto revision = presetLibrary.revision();
 
     if (hasList && revision == listRevision)
@@ -108,8 +127,40 @@ void PresetBar::refreshIfNeeded()
             onLoadedPresetChanged (*loaded);
     }
 
+    updateStar();
     updateArrows();
     repaint();
+}
+
+void PresetBar::updateStar()
+{
+    const bool shown = loaded && loadedInLibrary;
+    star.showFavourite (shown && presetLibrary.isFavourite (loaded->path));
+
+    if (star.isVisible() != shown)
+    {
+        star.setVisible (shown);
+        resized();
+    }
+}
+
+void PresetBar::toggleFavourite()
+{
+    if (! loaded || ! loadedInLibrary)
+        return;
+
+    std::string error;
+    if (presetLibrary.setFavourite (loaded->path, ! presetLibrary.isFavourite (loaded->path), error))
+        updateStar();
+}
+
+void PresetBar::revertToLoaded()
+{
+    if (! loaded)
+        return;
+
+    if (auto row = currentRowOfLoaded())
+        loadRow (*row);
 }
 
 std::optional<vela::db::PresetRow> PresetBar::currentRowOfLoaded()
@@ -149,8 +200,12 @@ void PresetBar::step (int delta)
         target = delta > 0 ? 0 : list.size() - 1;
     }
 
-    const auto row = list[target];
+    const auto row = list[target]; // a copy: the callbacks of the load may refetch the list
+    loadRow (row);
+}
 
+void PresetBar::loadRow (const vela::db::PresetRow& row)
+{
     // The file is read on the message thread: an index entry larger than any preset is not read.
     if (row.sizeBytes > static_cast<std::int64_t> (JuceFileSystem::kMaxFileBytes))
         return;
@@ -216,6 +271,9 @@ void PresetBar::repushWidgetColours()
 {
     const auto background = col (backgroundColourId);
     const auto ink = col (textColourId);
+    star.setInks (vela::ui::ensureContrast (ink, background, vela::ui::kMinimumShapeContrast),
+                  vela::ui::ensureContrast (background.interpolatedWith (ink, kOffStarInk), background,
+                                            vela::ui::kMinimumShapeContrast));
 
     for (auto* button : { &previous, &next, &save })
     {
@@ -239,58 +297,115 @@ void PresetBar::resized()
     previous.setBounds (x, y, p, h);
     save.setBounds (x + w - s, y, s, h);
     next.setBounds (x + w - s - n, y, n, h);
+    const auto names = nameCell();
+    star.setBounds (names.withLeft (juce::jmax (names.getX(), names.getRight() - kStarWidth)));
 }
 
-void PresetBar::paint (juce::Graphics& g)
+juce::Rectangle<int> PresetBar::nameCell() const
 {
     const auto cell = cellArea();
-    const auto background = col (backgroundColourId);
-    const auto nameCell = juce::Rectangle<int> (cell.getX() + kButtonWidth, cell.getY(), nameCellWidth(), cell.getHeight());
+    return { cell.getX() + kButtonWidth, cell.getY(), nameCellWidth(), cell.getHeight() };
+}
 
-    g.setColour (background);
-    g.fillRect (cell);
-
-    if (isMouseOver() && nameCell.contains (getMouseXYRelative()))
-    {
-        g.setColour (background.brighter (kHoverBrightness));
-        g.fillRect (nameCell);
-    }
-
-    const float textX = static_cast<float> (nameCell.getX() + kTextMargin);
-    const float textWidth = static_cast<float> (juce::jmax (0, nameCell.getWidth() - 2 * kTextMargin));
+PresetBar::NameLayout PresetBar::nameLayout() const
+{
+    const auto cell = nameCell();
+    const float textX = static_cast<float> (cell.getX() + kTextMargin);
+    const int reserved = star.isVisible() ? kStarWidth : kTextMargin;
+    const float textWidth = static_cast<float> (juce::jmax (0, cell.getWidth() - kTextMargin - reserved));
     const auto nameFont = vela::ui::fonts::body (kNameFontHeight, true);
     const auto authorFont = vela::ui::fonts::body (kAuthorFontHeight, false);
 
     const bool hasName = loaded && ! loaded->name.empty();
     const auto name = hasName ? textOf (loaded->name) : text.emptyLabel;
     const bool missing = hasName && ! loadedInLibrary;
+    const bool showMarker = hasName && modified && ! missing;
     const bool showSecondary = hasName && (missing || ! loaded->author.empty());
-    const auto secondary = missing ? text.notInLibraryLabel : showSecondary ? "by " + textOf (loaded->author) : juce::String();
+
+    NameLayout layout;
+    layout.secondaryText = missing ? text.notInLibraryLabel : showSecondary ? "by " + textOf (loaded->author) : juce::String();
 
     const float spaceWidth = authorFont.getStringWidthFloat (" ");
-    const float secondaryWidth = std::ceil (authorFont.getStringWidthFloat (secondary));
-    const float nameSpace = showSecondary ? textWidth - spaceWidth - secondaryWidth : textWidth;
-    const float nameWidth = juce::jlimit (0.0f, textWidth,
-                                          juce::jmin (std::ceil (nameFont.getStringWidthFloat (name)), nameSpace));
+    const float secondaryWidth = std::ceil (authorFont.getStringWidthFloat (layout.secondaryText));
+    const auto markerFont = vela::ui::fonts::body (kMarkerFontHeight, true);
+    const float markerWidth = showMarker ? std::ceil (markerFont.getStringWidthFloat (" " + text.modifiedMarker)) : 0.0f;
+    const float nameSpace = textWidth - markerWidth - (showSecondary ? spaceWidth + secondaryWidth : 0.0f);
+    const float nameWidth = juce::jlimit (0.0f, textWidth, juce::jmin (std::ceil (nameFont.getStringWidthFloat (name)), nameSpace));
 
+    const float y = static_cast<float> (cell.getY());
+    const float h = static_cast<float> (cell.getHeight());
+    const float shownMarker = juce::jmin (markerWidth, textWidth - nameWidth);
+    layout.name = { textX, y, nameWidth, h };
+    layout.marker = { textX + nameWidth, y, shownMarker, h };
+
+    if (showSecondary)
+    {
+        const float used = nameWidth + shownMarker;
+        const float gap = juce::jmin (spaceWidth, textWidth - used);
+        layout.secondary = { textX + used + gap, y, juce::jmax (0.0f, textWidth - used - gap), h };
+    }
+
+    return layout;
+}
+
+juce::Rectangle<int> PresetBar::markerArea() const
+{
+    const auto marker = nameLayout().marker;
+
+    if (marker.isEmpty())
+        return {};
+
+    const auto cell = nameCell();
+    const int right = star.isVisible() ? star.getX() : cell.getRight();
+    const auto glyph = marker.getSmallestIntegerContainer();
+    return juce::Rectangle<int>::leftTopRightBottom (glyph.getX(), cell.getY(), juce::jmin (right, glyph.getRight() + kMarkerSlack),
+                                                     cell.getBottom());
+}
+
+juce::String PresetBar::getTooltip()
+{
+    if (markerArea().contains (getMouseXYRelative()))
+        return text.revertTooltip;
+
+    return juce::SettableTooltipClient::getTooltip();
+}
+
+void PresetBar::paint (juce::Graphics& g)
+{
+    const auto cell = cellArea();
+    const auto background = col (backgroundColourId);
+    const auto names = nameCell();
+
+    g.setColour (background);
+    g.fillRect (cell);
+
+    if (isMouseOver() && names.contains (getMouseXYRelative()))
+    {
+        g.setColour (background.brighter (kHoverBrightness));
+        g.fillRect (names);
+    }
+
+    const auto layout = nameLayout();
+    const bool hasName = loaded && ! loaded->name.empty();
     auto nameColour = vela::ui::ensureContrast (col (textColourId), background, kNameContrast);
     if (! hasName)
         nameColour = nameColour.withMultipliedAlpha (kPlaceholderAlpha);
 
-    const float y = static_cast<float> (cell.getY());
-    const float h = static_cast<float> (cell.getHeight());
     g.setColour (nameColour);
-    g.setFont (nameFont);
-    g.drawText (name, juce::Rectangle<float> (textX, y, nameWidth, h), juce::Justification::centredLeft, true);
+    g.setFont (vela::ui::fonts::body (kNameFontHeight, true));
+    g.drawText (hasName ? textOf (loaded->name) : text.emptyLabel, layout.name, juce::Justification::centredLeft, true);
 
-    if (showSecondary)
+    if (! layout.marker.isEmpty())
     {
-        const float gap = juce::jmin (spaceWidth, textWidth - nameWidth);
+        g.setFont (vela::ui::fonts::body (kMarkerFontHeight, true));
+        g.drawText (" " + text.modifiedMarker, layout.marker, juce::Justification::centredLeft, true);
+    }
+
+    if (layout.secondaryText.isNotEmpty())
+    {
         g.setColour (col (secondaryTextColourId));
-        g.setFont (authorFont);
-        g.drawText (secondary,
-                    juce::Rectangle<float> (textX + nameWidth + gap, y, juce::jmax (0.0f, textWidth - nameWidth - gap), h),
-                    juce::Justification::centredLeft, true);
+        g.setFont (vela::ui::fonts::body (kAuthorFontHeight, false));
+        g.drawText (layout.secondaryText, layout.secondary, juce::Justification::centredLeft, true);
     }
 }
 
@@ -320,10 +435,9 @@ void PresetBar::mouseDown (const juce::MouseEvent& event)
     if (event.originalComponent != this)
         return;
 
-    const auto cell = cellArea();
-    const auto nameCell = juce::Rectangle<int> (cell.getX() + kButtonWidth, cell.getY(), nameCellWidth(), cell.getHeight());
-
-    if (nameCell.contains (event.getPosition()) && onOpenBrowser)
+    if (markerArea().contains (event.getPosition()))
+        revertToLoaded();
+    else if (nameCell().contains (event.getPosition()) && onOpenBrowser)
         onOpenBrowser();
 }
 

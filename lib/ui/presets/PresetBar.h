@@ -3,6 +3,7 @@
 #include "db/PresetLibrary.h"
 #include "ui/IconButton.h"
 #include "ui/presets/PresetHost.h"
+#include "ui/presets/StarButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,13 +20,17 @@ struct PresetBarCopy
 {
     juce::String emptyLabel; ///< shown in the name cell while no preset is loaded ("PRESETS")
     juce::String notInLibraryLabel = "not in library"; ///< after the name of a loaded preset the library no longer has
+    juce::String modifiedMarker = "*"; ///< after the name while the sound differs from the loaded preset
+    juce::String revertTooltip = "Modified: click to go back to the preset"; ///< the marker's tooltip
 };
 
 /** The compact preset strip of the editor's header: previous arrow, name cell (loaded preset's
-    name and author; a click asks for the browser), next arrow and save button. The arrows step
-    through the library in the store's order, without wrapping, and load the neighbour at once
-    through the host. It owns no timer: its owner calls refreshIfNeeded from its periodic tick.
-    The library and the host must outlive it. Message thread only. */
+    name, the modified marker, its author and its favourite star; a click asks for the browser),
+    next arrow and save button. The arrows step through the library in the store's order, without
+    wrapping, and load the neighbour at once through the host. The marker shows while the host
+    says the sound differs from the loaded preset; a click on it loads the preset again. It owns
+    no timer: its owner calls refreshIfNeeded from its periodic tick. The library and the host
+    must outlive it. Message thread only. */
 class PresetBar : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -78,9 +83,26 @@ public:
     /** False while the preset shown as loaded is one the library does not have. */
     bool isLoadedInLibrary() const noexcept { return loadedInLibrary; }
 
-    /** Refetches the step list when the library's revision moved (or on the first call) and
-        brings the loaded preset up to date, following a rename the library made. */
+    /** Asks the host whether the sound differs from the loaded preset (the marker); refetches
+        the step list when the library's revision moved (or on the first call) and brings the
+        loaded preset and its star up to date, following a rename the library made. */
     void refreshIfNeeded();
+
+    /** True while the modified marker shows. */
+    bool isModified() const noexcept { return modified; }
+
+    /** Loads the loaded preset again, which drops every edit made since (the marker's click);
+        nothing when none is loaded or its file cannot be read. */
+    void revertToLoaded();
+
+    /** Makes the loaded preset a favourite or no longer one (the star's click). */
+    void toggleFavourite();
+
+    /** The modified marker's click area, in the bar's coordinates; empty while it does not show. */
+    juce::Rectangle<int> markerArea() const;
+
+    /** The marker's tooltip over the marker, else the bar's own. */
+    juce::String getTooltip() override;
 
     /** Loads the previous (-1) or next (+1) preset of the list; nothing at either end. */
     void step (int delta);
@@ -102,6 +124,7 @@ public:
     juce::Button& previousButton() noexcept { return previous; }
     juce::Button& nextButton() noexcept { return next; }
     juce::Button& saveButton() noexcept { return save; }
+    StarButton& favouriteButton() noexcept { return star; }
 
     void resized() override;
     void paint (juce::Graphics&) override;
@@ -115,6 +138,18 @@ public:
     void lookAndFeelChanged() override;
 
 private:
+    /** Where the name cell's texts go: the name, the marker after it and the second text. */
+    struct NameLayout
+    {
+        juce::Rectangle<float> name, marker, secondary;
+        juce::String secondaryText;
+    };
+    NameLayout nameLayout() const;
+    juce::Rectangle<int> nameCell() const;
+    /** Loads @p row through the host and shows it as loaded; nothing changes when its file is
+        refused or cannot be read. */
+    void loadRow (const vela::db::PresetRow& row);
+    void updateStar();
     void updateArrows();
     void requestSave();
     std::optional<std::size_t> indexOfLoaded() const;
@@ -130,7 +165,9 @@ private:
     std::vector<vela::db::PresetRow> list;
     std::uint64_t listRevision = 0;
     bool hasList = false;
+    bool modified = false;
     vela::ui::IconButton previous, next, save;
+    StarButton star;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };

@@ -35,6 +35,10 @@ constexpr int kSideBySideWidth = 915;
 /** The chip area shows at least one line of chips. */
 constexpr int kMinimumChipArea = 2 * 8 + kChipHeight;
 constexpr int kMinimumListWidth = 320;
+/** Row layout: the star at the left end, the texts after it. */
+constexpr int kStarLeft = 6;
+constexpr int kStarWidth = 28;
+constexpr int kRowTextLeft = kStarLeft + kStarWidth + 4;
 /** The widest text of the DELETE button. */
 constexpr const char* kConfirmDeleteText = "CONFIRM DELETE";
 
@@ -96,6 +100,9 @@ bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
 {
     const int selected = browser.selectedIndex;
 
+    if (key == juce::KeyPress ('d', juce::ModifierKeys::commandModifier, 0))
+        return browser.toggleFavouriteSelected(), true;
+
     if (key.getModifiers().isAnyModifierKeyDown() == false)
     {
         const int code = key.getKeyCode();
@@ -124,6 +131,14 @@ bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
 PresetBrowser::RowComponent::RowComponent (PresetBrowser& owner) : browser (owner)
 {
     setInterceptsMouseClicks (true, true);
+    // The star may be deleted with its row by the search its click runs: nothing of it is used after.
+    star.onClick = [this]
+    {
+        const auto path = row.path;
+        browser.toggleFavourite (path);
+    };
+    star.setWantsKeyboardFocus (false);
+    addAndMakeVisible (star);
 }
 
 PresetBrowser::RowComponent::~RowComponent()
@@ -160,6 +175,9 @@ void PresetBrowser::RowComponent::update (int index, const vela::db::PresetRow& 
 
     const auto colours = browser.chipColours();
     const auto selectedRow = selected ? std::optional<juce::Colour> (browser.col (selectedRowColourId)) : std::nullopt;
+    const auto [on, off] = browser.starInks (selectedRow.value_or (colours.listBackground), selected);
+    star.setInks (on, off);
+    star.showFavourite (browser.library.isFavourite (row.path));
 
     for (std::size_t i = 0; i < chips.size(); ++i)
         colourRowChip (*chips[i], tagColour (chipTags[i], browser.chipPalette), isTagActive (browser.tagFilter, chipTags[i]),
@@ -180,6 +198,7 @@ void PresetBrowser::RowComponent::layoutChips()
 
 void PresetBrowser::RowComponent::resized()
 {
+    star.setBounds (kStarLeft, 0, kStarWidth, getHeight());
     layoutChips();
 }
 
@@ -207,7 +226,7 @@ void PresetBrowser::RowComponent::paint (juce::Graphics& g)
         anyChipShown = anyChipShown || chip->isVisible();
 
     const int limit = anyChipShown ? juce::jmin (w - 12, chipsLeft) : w - 12;
-    int t = juce::jmax (0, limit - 22);
+    int t = juce::jmax (0, limit - kRowTextLeft - 10);
     const int d = juce::jmax (0, h - 12);
 
     if (row.isFactory)
@@ -215,7 +234,7 @@ void PresetBrowser::RowComponent::paint (juce::Graphics& g)
         const auto badgeFont = browser.font (10.5f, true);
         const int e = textWidth (badgeFont, "FACTORY") + 10;
         const int u = juce::jmin (t, e);
-        const juce::Rectangle<int> badge (12 + t - u + (u - e) / 2, 6 + (d - 16) / 2, e, 16);
+        const juce::Rectangle<int> badge (kRowTextLeft + t - u + (u - e) / 2, 6 + (d - 16) / 2, e, 16);
         g.setColour (secondary);
         g.drawRect (badge, 1);
         g.setFont (badgeFont);
@@ -227,10 +246,10 @@ void PresetBrowser::RowComponent::paint (juce::Graphics& g)
     const int n = juce::jmin (d, d / 2 + 2);
     g.setColour (nameColour);
     g.setFont (browser.font (15.0f, true));
-    g.drawText (textOf (row.name), juce::Rectangle<int> (12, 6, t, n), juce::Justification::centredLeft, true);
+    g.drawText (textOf (row.name), juce::Rectangle<int> (kRowTextLeft, 6, t, n), juce::Justification::centredLeft, true);
     g.setColour (secondary);
     g.setFont (browser.font (12.0f, false));
-    g.drawText (textOf (row.author), juce::Rectangle<int> (12, 6 + n, t, d - n), juce::Justification::centredLeft, true);
+    g.drawText (textOf (row.author), juce::Rectangle<int> (kRowTextLeft, 6 + n, t, d - n), juce::Justification::centredLeft, true);
 }
 
 void PresetBrowser::RowComponent::selectInList (int index)
@@ -281,6 +300,11 @@ PresetBrowser::PresetBrowser (vela::db::PresetLibrary& presetLibrary, PresetHost
     addAndMakeVisible (searchBox);
 
     chipFlow.onTagClicked = [this] (const std::string& tag) { toggleFilterTag (tag); };
+    favouritesBtn.setLookAndFeel (&chipLookAndFeel);
+    favouritesBtn.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    favouritesBtn.setTooltip ("Show only favourites");
+    favouritesBtn.onClick = [this] { toggleFavouritesFilter(); };
+    addAndMakeVisible (favouritesBtn);
     chipView.setViewedComponent (&chipFlow, false);
     chipView.setScrollBarsShown (true, false);
     addAndMakeVisible (chipView);
@@ -312,6 +336,7 @@ PresetBrowser::~PresetBrowser()
 {
     list.setModel (nullptr);
     chipView.setViewedComponent (nullptr, false);
+    favouritesBtn.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }
 
@@ -383,6 +408,7 @@ void PresetBrowser::refreshNow()
     vela::db::PresetQuery query;
     query.text = queryText;
     query.tags = tagFilter;
+    query.favouritesOnly = favouritesOnly;
     query.source = static_cast<vela::db::PresetSource> (sourceFilter);
     query.limit = resultLimit;
     query.offset = 0;
@@ -455,6 +481,49 @@ void PresetBrowser::toggleFilterTag (const std::string& tag)
     focusSearch();
 }
 
+void PresetBrowser::toggleFavouritesFilter()
+{
+    favouritesOnly = ! favouritesOnly;
+    colourFlowChip (favouritesBtn, std::nullopt, favouritesOnly, chipColours());
+    searchPending = true;
+    refreshNow();
+    focusSearch();
+}
+
+void PresetBrowser::toggleFavourite (const std::string& path)
+{
+    std::string error;
+
+    if (! library.setFavourite (path, ! library.isFavourite (path), error))
+    {
+        setStatus (textOf (error), true);
+        return;
+    }
+
+    refreshNow();
+    focusSearch();
+}
+
+void PresetBrowser::toggleFavouriteSelected()
+{
+    if (! isSelectionValid())
+    {
+        setStatus ("Nothing selected", true);
+        return;
+    }
+
+    toggleFavourite (rows[static_cast<std::size_t> (selectedIndex)].path);
+}
+
+std::pair<juce::Colour, juce::Colour> PresetBrowser::starInks (juce::Colour row, bool selected) const
+{
+    if (selected)
+        return { readableInk (row), selectedRowSecondaryInk (row) };
+
+    return { ensureContrast (col (accentColourId), row, kMinimumShapeContrast),
+             ensureContrast (col (secondaryTextColourId), row, kMinimumShapeContrast) };
+}
+
 void PresetBrowser::setStatus (const juce::String& text, bool isError)
 {
     statusText = text;
@@ -476,7 +545,7 @@ juce::String PresetBrowser::statusLine() const
     else
         line << juce::String (totalCount) << (totalCount == 1 ? " preset" : " presets");
 
-    if (! queryText.empty() || ! tagFilter.empty())
+    if (! queryText.empty() || ! tagFilter.empty() || favouritesOnly)
         line << middleDot() << juce::String (static_cast<juce::int64> (rows.size())) << " shown";
 
     if (! status.scanning && ! status.lastError.empty())
@@ -783,6 +852,7 @@ void PresetBrowser::repushWidgetColours()
     chipFlow.activeTags = tagFilter;
     chipFlow.colours = chipColours();
     chipFlow.repushColours();
+    colourFlowChip (favouritesBtn, std::nullopt, favouritesOnly, chipColours());
     pushSaveCardColours();
 
     list.updateContent();
@@ -936,6 +1006,13 @@ void PresetBrowser::layoutChipFlow()
     chipFlow.layoutFor (chipView.getMaximumVisibleWidth());
 }
 
+void PresetBrowser::layoutChips (juce::Rectangle<int> area)
+{
+    const int width = juce::jmin (area.getWidth(), chipWidth (chipLookAndFeel.chipFont(), favouritesBtn.getButtonText()));
+    favouritesBtn.setBounds (area.getX(), area.getY(), width, juce::jmin (area.getHeight(), kChipHeight));
+    chipView.setBounds (area.withTrimmedLeft (juce::jmin (area.getWidth(), width + kChipGap)));
+}
+
 void PresetBrowser::layoutStacked (juce::Rectangle<int> card)
 {
     const int x = card.getX(), w = card.getWidth();
@@ -954,7 +1031,7 @@ void PresetBrowser::layoutStacked (juce::Rectangle<int> card)
 
     const int chips = juce::jmin (remaining, kChipAreaHeight);
     chipArea = { x, y, w, chips };
-    chipView.setBounds (chipArea.reduced (10).withWidth (juce::jmax (0, w - 20)).withHeight (juce::jmax (0, chips - 20)));
+    layoutChips ({ x + 10, y + 10, juce::jmax (0, w - 20), juce::jmax (0, chips - 20) });
     y += chips;
     remaining -= chips;
 
@@ -1051,7 +1128,7 @@ void PresetBrowser::layoutHorizontal (juce::Rectangle<int> card)
     r -= juce::jmin (r, 6);
 
     chipArea = { x, top, b, juce::jmax (0, r) };
-    chipView.setBounds (x + 8, top + 8, juce::jmax (0, b - 16), juce::jmax (0, r - 16));
+    layoutChips ({ x + 8, top + 8, juce::jmax (0, b - 16), juce::jmax (0, r - 16) });
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "ui/presets/ChipFlow.h"
 #include "ui/presets/ChipLookAndFeel.h"
 #include "ui/presets/PresetHost.h"
+#include "ui/presets/StarButton.h"
 #include "ui/presets/TagEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vela::ui::presets
@@ -29,7 +31,8 @@ struct PresetBrowserCopy
 };
 
 /** The full preset panel laid over the editor: a dimmed backdrop and a card with a title bar, a
-    search box, the tag chip flow, the result list, a status line and the SAVE, EDIT, REVEAL,
+    search box, the Favourites chip and the tag chip flow, the result list (each row with its
+    favourite star), a status line and the SAVE, EDIT, REVEAL,
     DELETE and CLOSE buttons. It searches the shared library, loads presets through the host and
     owns no timer: its owner calls housekeeping() every 100 ms while it is open. The owner places
     it with fitInto, which scales it down where the window is too small for the card.
@@ -69,7 +72,8 @@ public:
     static constexpr std::int64_t kStatusLifetimeMs = 4000;
     static constexpr std::int64_t kDeleteConfirmMs = 3000;
 
-    /** The search field above the list: Up, Down, Page Up and Page Down move the list selection. */
+    /** The search field above the list: Up, Down, Page Up and Page Down move the list selection,
+        Ctrl+D makes the selected preset a favourite or no longer one. */
     class SearchBox : public vela::ui::TextField
     {
     public:
@@ -80,7 +84,8 @@ public:
         PresetBrowser& browser;
     };
 
-    /** One result row: name, author, a factory badge and the preset's own tag chips. */
+    /** One result row: the favourite star, name, author, a factory badge and the preset's own
+        tag chips. */
     class RowComponent : public juce::Component
     {
     public:
@@ -94,6 +99,7 @@ public:
 
         const vela::db::PresetRow& shownRow() const noexcept { return row; }
         const std::vector<std::unique_ptr<juce::TextButton>>& chipButtons() const noexcept { return chips; }
+        StarButton& starButton() noexcept { return star; }
 
         void paint (juce::Graphics&) override;
         void resized() override;
@@ -107,6 +113,7 @@ public:
         int rowIndex = -1;
         vela::db::PresetRow row;
         bool selected = false;
+        StarButton star;
         std::vector<std::unique_ptr<juce::TextButton>> chips;
         std::vector<std::string> chipTags;
         int chipsLeft = 0;
@@ -193,6 +200,9 @@ public:
     std::function<void()> onClose;
     /** Called after the browser loaded a preset. */
     std::function<void (const vela::db::PresetRow&)> onPresetLoaded;
+    /** Called after the current sound was saved as a preset (SAVE or OVERWRITE, not a metadata
+        edit), with the row of the preset the sound now is. */
+    std::function<void (const vela::db::PresetRow&)> onPresetSaved;
 
     /** The clock in milliseconds; the wall clock unless a test sets another. */
     std::function<std::int64_t()> clock;
@@ -229,6 +239,14 @@ public:
     void moveSelectionTo (int index);
     /** Switches @p tag on or off in the tag filter and searches at once. */
     void toggleFilterTag (const std::string& tag);
+    /** Switches the favourites filter (the Favourites chip) on or off and searches at once. */
+    void toggleFavouritesFilter();
+    /** Makes the preset at @p path a favourite or no longer one; a failure shows in the status line. */
+    void toggleFavourite (const std::string& path);
+    /** The same for the selected row (Ctrl+D). */
+    void toggleFavouriteSelected();
+    /** The inks of a row's filled and outline star on a row of colour @p row: 3:1 at least. */
+    std::pair<juce::Colour, juce::Colour> starInks (juce::Colour row, bool selected) const;
     /** Hides the save card when it shows, else asks the owner to close the browser. */
     void closeAction();
 
@@ -263,6 +281,7 @@ public:
     const std::vector<vela::db::PresetRow>& resultRows() const noexcept { return rows; }
     const std::vector<vela::db::TagCount>& resultTagCounts() const noexcept { return tagCounts; }
     const std::vector<std::string>& activeTagFilter() const noexcept { return tagFilter; }
+    bool favouritesFilterOn() const noexcept { return favouritesOnly; }
     const std::string& searchText() const noexcept { return queryText; }
     int selectedRow() const noexcept { return selectedIndex; }
     const juce::String& statusMessage() const noexcept { return statusText; }
@@ -274,6 +293,7 @@ public:
     SearchBox& searchField() noexcept { return searchBox; }
     ChipFlow& chipFlowComponent() noexcept { return chipFlow; }
     juce::Viewport& chipViewport() noexcept { return chipView; }
+    juce::TextButton& favouritesChip() noexcept { return favouritesBtn; }
     juce::ListBox& listBox() noexcept { return list; }
     juce::TextButton& saveButton() noexcept { return saveBtn; }
     juce::TextButton& editButton() noexcept { return editBtn; }
@@ -328,6 +348,8 @@ private:
     void layoutStacked (juce::Rectangle<int> card);
     void layoutHorizontal (juce::Rectangle<int> card);
     void layoutChipFlow();
+    /** Puts the Favourites chip at the top left of @p area and the chip flow's viewport beside it. */
+    void layoutChips (juce::Rectangle<int> area);
     void pushSaveCardColours();
     bool isSelectionValid() const;
     /** Why a preset file cannot be loaded before reading it; empty when it may be read. */
@@ -344,6 +366,7 @@ private:
 
     std::string queryText;
     std::vector<std::string> tagFilter;
+    bool favouritesOnly = false;
     std::int32_t sourceFilter = 0;
     std::int32_t resultLimit = kResultLimit;
     bool searchPending = true;
@@ -367,6 +390,7 @@ private:
     juce::Rectangle<int> statusArea, chipArea, dividerArea;
 
     SearchBox searchBox;
+    juce::TextButton favouritesBtn { "Favourites" };
     juce::Viewport chipView;
     ChipFlow chipFlow;
     juce::ListBox list;

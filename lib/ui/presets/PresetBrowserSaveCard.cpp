@@ -27,12 +27,12 @@ constexpr const char* kWidestPrimaryText = "OVERWRITE";
 } // namespace
 
 //==============================================================================
-PresetBrowser::SaveCard::Field::Field (SaveCard& owner, const juce::String& placeholder) : card (owner)
+PresetBrowser::SaveCard::Field::Field (SaveCard& owner, const juce::String& placeholderText) : card (owner)
 {
     setMultiLine (false);
     setReturnKeyStartsNewLine (false);
     setPopupMenuEnabled (false);
-    setPlaceholder (placeholder, juce::Colours::grey);
+    setPlaceholder (placeholderText, juce::Colours::grey);
 }
 
 bool PresetBrowser::SaveCard::Field::keyPressed (const juce::KeyPress& key)
@@ -480,9 +480,29 @@ void PresetBrowser::commitSave()
     saveForm.setVisible (false);
     host.authorUsed (author);
 
-    if (currentRow && (! editing || saveForm.editPath == currentRow->path))
+    if (! editing)
+    {
+        // The sound is the saved preset now: the bar and the next save start from it.
+        auto saved = library.byPath (result.path);
+        if (! saved)
+        {
+            // Written, but indexed by the next scan.
+            saved = vela::db::PresetRow {};
+            saved->path = result.path;
+            saved->name = name;
+            saved->author = author;
+        }
+        host.presetSaved (saved->name);
+        currentRow = saved;
+
+        if (onPresetSaved)
+            onPresetSaved (*saved);
+    }
+    else if (currentRow && saveForm.editPath == currentRow->path)
+    {
         if (auto row = library.byPath (result.path))
             currentRow = *row;
+    }
 
     searchPending = true;
     refreshNow();

@@ -14,7 +14,8 @@ namespace vela::ui::presets
 
     Loading a preset calls applyState with the document's state bytes, then presetLoaded with its
     name. Saving asks defaultAuthor when the save card opens for a new preset, captureState,
-    productSlug and pluginVersion to fill the document, and authorUsed after a successful save. */
+    productSlug and pluginVersion to fill the document, and authorUsed and presetSaved after a
+    successful save. The bar asks differsFromLoaded on its periodic refresh. */
 class PresetHost
 {
 public:
@@ -37,6 +38,13 @@ public:
 
     /** A preset named @p name was loaded. */
     virtual void presetLoaded (const std::string& name) { (void) name; }
+
+    /** The current sound was saved as a new preset named @p name, which is now the loaded one. */
+    virtual void presetSaved (const std::string& name) { (void) name; }
+
+    /** True when the sound no longer is what the loaded preset (or the save that made it) set:
+        an edit made since. Loads and saves clear it. Called on a UI timer, so it must be cheap. */
+    virtual bool differsFromLoaded() { return false; }
 
     /** A preset was saved under the author name @p author. */
     virtual void authorUsed (const std::string& author) { (void) author; }

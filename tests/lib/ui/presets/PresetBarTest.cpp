@@ -24,8 +24,10 @@ public:
     std::string productSlug() const override { return "vela-distortion"; }
     std::string pluginVersion() const override { return "2026.09.170"; }
     void presetLoaded (const std::string& name) override { log.push_back ("loaded " + name); }
+    bool differsFromLoaded() override { return differs; }
 
     std::vector<std::string> log;
+    bool differs = false; ///< what differsFromLoaded answers
 };
 
 PresetLibraryConfig configIn (const TempDir& dir)
@@ -405,4 +407,80 @@ TEST_F (PresetBarTest, APresetTheLibraryDoesNotHaveIsShownAsNotInIt)
     presetBar.clearLoaded();
     EXPECT_EQ (loadedName(), "(none)");
     EXPECT_TRUE (presetBar.isLoadedInLibrary());
+}
+
+TEST_F (PresetBarTest, TheModifiedMarkerFollowsTheHostAndItsClickLoadsThePresetAgain)
+{
+    put ("Tape Warmth", "Ada");
+    openAndScan();
+    auto& presetBar = makeBar();
+    host.differs = true;
+    presetBar.refreshIfNeeded();
+    EXPECT_FALSE (presetBar.isModified()) << "no marker without a loaded preset";
+
+    presetBar.step (+1);
+    host.log.clear();
+    presetBar.refreshIfNeeded();
+    ASSERT_TRUE (presetBar.isModified());
+    const auto marker = presetBar.markerArea();
+    ASSERT_FALSE (marker.isEmpty());
+    EXPECT_TRUE (presetBar.getLocalBounds().contains (marker));
+    EXPECT_FALSE (marker.intersects (presetBar.favouriteButton().getBounds()));
+
+    // The marker is drawn between the name and the author.
+    const auto background = juce::Colour (0xFF202020);
+    presetBar.setColour (PresetBar::backgroundColourId, background);
+    const auto image = paintComponent (presetBar);
+    int inked = 0;
+    for (int y = marker.getY() + 1; y < marker.getBottom() - 1; ++y)
+        for (int x = marker.getX(); x < marker.getRight(); ++x)
+            inked += image.getPixelAt (x, y) != background ? 1 : 0;
+    EXPECT_GT (inked, 10);
+
+    int opened = 0;
+    presetBar.onOpenBrowser = [&] { ++opened; };
+    presetBar.mouseMove (mouseEventAt (presetBar, marker.getCentre().toFloat()));
+    host.differs = false; // the load gives the preset's sound back
+    presetBar.mouseDown (mouseEventAt (presetBar, marker.getCentre().toFloat()));
+    EXPECT_EQ (opened, 0) << "the marker reverts instead of opening the browser";
+    EXPECT_EQ (host.log, (std::vector<std::string> { "apply 11", "loaded Tape Warmth", "callback Tape Warmth" }));
+    EXPECT_FALSE (presetBar.isModified());
+    EXPECT_TRUE (presetBar.markerArea().isEmpty());
+
+    // A preset the library no longer has cannot be loaded again: no marker.
+    PresetRow gone = *presetBar.loadedPreset();
+    gone.path += ".gone";
+    host.differs = true;
+    presetBar.setLoaded (gone);
+    EXPECT_TRUE (presetBar.markerArea().isEmpty());
+}
+
+TEST_F (PresetBarTest, TheStarShowsAndTogglesTheLoadedPresetsFavourite)
+{
+    const auto path = put ("Keys");
+    openAndScan();
+    auto& presetBar = makeBar();
+    auto& star = presetBar.favouriteButton();
+    EXPECT_FALSE (star.isVisible()) << "nothing loaded";
+
+    presetBar.step (+1);
+    ASSERT_TRUE (star.isVisible());
+    EXPECT_FALSE (star.showsFavourite());
+    EXPECT_TRUE (presetBar.getLocalBounds().contains (star.getBounds()));
+    EXPECT_FALSE (star.getBounds().intersects (presetBar.nextButton().getBounds()));
+
+    clickButton (star);
+    EXPECT_TRUE (library.isFavourite (path));
+    EXPECT_TRUE (star.showsFavourite());
+
+    // Changed elsewhere (the browser, another window): the next tick follows.
+    std::string error;
+    ASSERT_TRUE (library.setFavourite (path, false, error)) << error;
+    presetBar.refreshIfNeeded();
+    EXPECT_FALSE (star.showsFavourite());
+
+    PresetRow gone = *presetBar.loadedPreset();
+    gone.path += ".gone";
+    presetBar.setLoaded (gone);
+    EXPECT_FALSE (star.isVisible()) << "no star for a preset the library does not have";
 }

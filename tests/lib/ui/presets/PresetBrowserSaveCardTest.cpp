@@ -82,7 +82,7 @@ TEST_F (SaveCardTest, ShiftReturnSavesANewPresetAndAnEmptyNameBecomesUntitled)
 
     EXPECT_FALSE (card.isVisible());
     EXPECT_EQ (b.statusMessage(), "Saved Untitled");
-    EXPECT_EQ (host.log, std::vector<std::string> { "author Host Author" });
+    EXPECT_EQ (host.log, (std::vector<std::string> { "author Host Author", "saved Untitled" }));
     ASSERT_EQ (rowNames(), std::vector<std::string> { "Untitled" });
     EXPECT_EQ (b.selectedRow(), 0);
     EXPECT_EQ (b.resultRows()[0].tags, std::vector<std::string> { "Warm" }) << "typed tag text is committed by the save";
@@ -152,6 +152,43 @@ TEST_F (SaveCardTest, EditRenamesTheSelectedPresetAndFollowsItAsTheCurrentOne)
     ASSERT_TRUE (b.currentRow.has_value());
     EXPECT_EQ (b.currentRow->name, "Beta");
     EXPECT_EQ (b.currentRow->path, b.resultRows()[0].path);
+}
+
+TEST_F (SaveCardTest, ASaveUnderANewNameMakesThatPresetTheCurrentOneAndAnEditDoesNot)
+{
+    const auto alpha = put ("Alpha");
+    openAndScan();
+    auto& b = makeBrowser();
+    std::vector<std::string> saved;
+    b.onPresetSaved = [&] (const vela::db::PresetRow& row) { saved.push_back (row.name + " " + row.path); };
+    press (b.searchField(), juce::KeyPress::returnKey); // loads Alpha
+    host.log.clear();
+
+    b.beginSave();
+    auto& card = b.saveCard();
+    EXPECT_EQ (card.nameInput.getText(), "Alpha");
+    replaceText (card.nameInput, "Alpha Hot");
+    clickButton (card.primaryButton);
+    const auto hot = dir.path ("presets/Alpha Hot") + vela::db::test::kExtension;
+    EXPECT_EQ (saved, std::vector<std::string> { "Alpha Hot " + hot });
+    EXPECT_EQ (host.log, (std::vector<std::string> { "author Host Author", "saved Alpha Hot" }));
+    ASSERT_TRUE (b.currentRow.has_value());
+    EXPECT_EQ (b.currentRow->path, hot);
+
+    // The next save starts from the new preset: its OVERWRITE replaces that one, not Alpha.
+    b.beginSave();
+    EXPECT_EQ (card.nameInput.getText(), "Alpha Hot");
+    clickButton (card.primaryButton);
+    clickButton (card.primaryButton);
+    EXPECT_EQ (stateSizeOf (alpha), 5u);
+    EXPECT_EQ (saved.size(), 2u);
+
+    // A metadata edit is no save of the sound.
+    editPresetAt (b, alpha);
+    replaceText (card.nameInput, "Alpha Cold");
+    clickButton (card.primaryButton);
+    EXPECT_EQ (saved.size(), 2u);
+    EXPECT_EQ (b.currentRow->path, hot);
 }
 
 TEST_F (SaveCardTest, EscapeAndTheBackdropCloseOnlyTheCard)

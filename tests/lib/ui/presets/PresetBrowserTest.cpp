@@ -219,3 +219,47 @@ TEST_F (PresetBrowserTest, CloseReachesTheOwnerOnlyAfterTheClickHasReturned)
     runPendingMessages();
     EXPECT_EQ (closes, 3);
 }
+
+TEST_F (PresetBrowserTest, StarsToggleFavouritesAndTheFavouritesChipFiltersWithTextAndTags)
+{
+    put ("Alpha", { "Bass" });
+    const auto bravo = put ("Bravo", { "Bass" });
+    const auto charlie = put ("Charlie", { "Lead" });
+    openAndScan();
+    auto& b = makeBrowser();
+    EXPECT_FALSE (rowComponent (1).starButton().showsFavourite());
+
+    clickButton (rowComponent (1).starButton());
+    EXPECT_TRUE (library.isFavourite (bravo));
+    EXPECT_TRUE (rowComponent (1).starButton().showsFavourite()) << "the row follows at once";
+
+    // Ctrl+D in the search box stars the selected row.
+    b.moveSelectionTo (2);
+    EXPECT_TRUE (press (b.searchField(), 'd', juce::ModifierKeys::commandModifier));
+    EXPECT_TRUE (library.isFavourite (charlie));
+    EXPECT_EQ (b.searchText(), "") << "the key types nothing";
+
+    clickButton (b.favouritesChip());
+    EXPECT_TRUE (b.favouritesFilterOn());
+    EXPECT_EQ (rowNames(), (std::vector<std::string> { "Bravo", "Charlie" }));
+    EXPECT_EQ (b.statusLine(), juce::String::fromUTF8 ("3 presets  \xc2\xb7  2 shown"));
+
+    b.toggleFilterTag ("Bass");
+    EXPECT_EQ (rowNames(), std::vector<std::string> { "Bravo" }) << "with a tag";
+    b.toggleFilterTag ("Bass");
+    b.searchField().setText ("char", false);
+    b.searchField().onTextChange();
+    time += PresetBrowser::kSearchDelayMs;
+    b.housekeeping();
+    EXPECT_EQ (rowNames(), std::vector<std::string> { "Charlie" }) << "with text";
+
+    // Unstarred in the filtered list, the row leaves it.
+    clickButton (rowComponent (0).starButton());
+    EXPECT_FALSE (library.isFavourite (charlie));
+    EXPECT_TRUE (rowNames().empty());
+
+    clickButton (b.favouritesChip());
+    EXPECT_EQ (rowNames(), std::vector<std::string> { "Charlie" });
+    runPendingMessages();
+    paintComponent (b);
+}

@@ -26,6 +26,7 @@ public:
     std::string defaultAuthor() const override { return "Host Author"; }
     void presetLoaded (const std::string& name) override { log.push_back ("loaded " + name); }
     void authorUsed (const std::string& author) override { log.push_back ("author " + author); }
+    void presetSaved (const std::string& name) override { log.push_back ("saved " + name); }
 
     std::vector<std::string> log;
 };
