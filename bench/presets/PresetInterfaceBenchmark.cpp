@@ -135,7 +135,7 @@ struct OpenEditor
     {
         editor.togglePresetPanel();
         auto& browser = *editor.getPresetBrowser();
-        browser.clock = [this] { return clockMs; };
+        browser.setClock ([this] { return clockMs; });
         browser.housekeeping();
         return browser;
     }
@@ -205,11 +205,11 @@ void timeKeystrokes (benchmark::State& state, bool favouritesOnly)
               [&] (benchmark::State&)
               {
                   browser.searchField().setText (texts[next++ % texts.size()], true);
-                  open.clockMs += vela::ui::presets::PresetBrowser::kSearchDelayMs + 1;
+                  open.clockMs += vela::ui::presets::PresetBrowserModel::kSearchDelayMs + 1;
                   browser.housekeeping();
                   open.paint (browser);
               });
-    state.counters["results"] = static_cast<double> (browser.resultRows().size());
+    state.counters["results"] = static_cast<double> (browser.model().resultRows().size());
 }
 
 void searchKeystroke (benchmark::State& state)
@@ -229,7 +229,7 @@ void paintRows (benchmark::State& state)
     auto& browser = open.openBrowser();
     open.paint (browser);
     timeEach (state, [&] (benchmark::State&) { open.paint (browser.listBox()); });
-    state.counters["results"] = static_cast<double> (browser.resultRows().size());
+    state.counters["results"] = static_cast<double> (browser.model().resultRows().size());
 }
 
 /** A step of the preset bar: the neighbour's file is read and its state applied to the

@@ -137,7 +137,7 @@ TEST_F (PresetBrowserInWindowTest, EveryTextOfTheBrowserIsReadableInEveryTheme)
 
         for (const bool on : { false, true })
         {
-            if (browser.favouritesFilterOn() != on)
+            if (browser.model().favouritesFilterOn() != on)
                 browser.toggleFavouritesFilter();
             auto& chip = browser.favouritesChip();
             inks.push_back ({ on ? "Favourites chip, on" : "Favourites chip", chip.findColour (juce::TextButton::textColourOffId),

@@ -128,7 +128,7 @@ vela::ui::presets::PresetBrowser& openBrowser (HavoclineEditor& editor)
 {
     editor.togglePresetPanel();
     auto& browser = *editor.getPresetBrowser();
-    browser.clock = [] { return std::int64_t { 1000 }; };
+    browser.setClock ([] { return std::int64_t { 1000 }; });
     browser.refreshNow();
     return browser;
 }

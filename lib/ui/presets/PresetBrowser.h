@@ -6,13 +6,13 @@
 #include "ui/TextField.h"
 #include "ui/presets/ChipFlow.h"
 #include "ui/presets/ChipLookAndFeel.h"
+#include "ui/presets/PresetBrowserModel.h"
 #include "ui/presets/PresetHost.h"
-#include "ui/presets/StarButton.h"
+#include "ui/presets/PresetSearchBox.h"
 #include "ui/presets/TagEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,8 +33,9 @@ struct PresetBrowserCopy
 /** The full preset panel laid over the editor: a dimmed backdrop and a card with a title bar, a
     search box, the Favourites chip and the tag chip flow, the result list (each row with its
     favourite star), a status line and the SAVE, EDIT, REVEAL,
-    DELETE and CLOSE buttons. It searches the shared library, loads presets through the host and
-    owns no timer: its owner calls housekeeping() every 100 ms while it is open. The owner places
+    DELETE and CLOSE buttons. It draws a PresetBrowserModel (search, selection, delete
+    confirmation, status) and forwards input to it, and owns no timer: its owner calls
+    housekeeping() every 100 ms while it is open. The owner places
     it with fitInto, which scales it down where the window is too small for the card.
 
     The close action (CLOSE, Escape, a backdrop click) calls onClose only after the event that
@@ -67,57 +68,6 @@ public:
     /** The ink of the second line (author, factory badge) of a selected row of colour @p row:
         dimmer than its name, at 4.5:1. Pure. */
     static juce::Colour selectedRowSecondaryInk (juce::Colour row);
-    static constexpr std::int32_t kResultLimit = 500;
-    static constexpr std::int64_t kSearchDelayMs = 120;
-    static constexpr std::int64_t kStatusLifetimeMs = 4000;
-    static constexpr std::int64_t kDeleteConfirmMs = 3000;
-
-    /** The search field above the list: Up, Down, Page Up and Page Down move the list selection,
-        Ctrl+D makes the selected preset a favourite or no longer one. */
-    class SearchBox : public vela::ui::TextField
-    {
-    public:
-        explicit SearchBox (PresetBrowser& owner);
-        bool keyPressed (const juce::KeyPress&) override;
-
-    private:
-        PresetBrowser& browser;
-    };
-
-    /** One result row: the favourite star, name, author, a factory badge and the preset's own
-        tag chips. */
-    class RowComponent : public juce::Component
-    {
-    public:
-        explicit RowComponent (PresetBrowser& owner);
-        ~RowComponent() override;
-
-        /** Shows @p row at list index @p index; keeps the chip buttons when the tags are unchanged. */
-        void update (int index, const vela::db::PresetRow& row, bool selected);
-        /** Places the chips at the right end, within the right half of the row. */
-        void layoutChips();
-
-        const vela::db::PresetRow& shownRow() const noexcept { return row; }
-        const std::vector<std::unique_ptr<juce::TextButton>>& chipButtons() const noexcept { return chips; }
-        StarButton& starButton() noexcept { return star; }
-
-        void paint (juce::Graphics&) override;
-        void resized() override;
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDoubleClick (const juce::MouseEvent&) override;
-
-    private:
-        void selectInList (int index);
-
-        PresetBrowser& browser;
-        int rowIndex = -1;
-        vela::db::PresetRow row;
-        bool selected = false;
-        StarButton star;
-        std::vector<std::unique_ptr<juce::TextButton>> chips;
-        std::vector<std::string> chipTags;
-        int chipsLeft = 0;
-    };
 
     /** The form over the card for saving a new preset or editing a user preset's metadata: name,
         author, tags and description, the primary button (SAVE, UPDATE or OVERWRITE) and CANCEL.
@@ -204,8 +154,10 @@ public:
         edit), with the row of the preset the sound now is. */
     std::function<void (const vela::db::PresetRow&)> onPresetSaved;
 
-    /** The clock in milliseconds; the wall clock unless a test sets another. */
-    std::function<std::int64_t()> clock;
+    /** The model's clock: the wall clock unless another is set (tests, pinned renders). */
+    void setClock (PresetBrowserModel::Clock clock);
+    /** What the browser shows: results, filters, selection and status. */
+    const PresetBrowserModel& model() const noexcept { return browserModel; }
     /** Starts a program with an argument list, without a shell; REVEAL goes through it. */
     std::function<bool (const juce::StringArray& arguments)> launchProcess;
 
@@ -231,12 +183,10 @@ public:
     /** Turns the save card's form into a library save or metadata update. */
     void commitSave();
 
-    /** Sets the status line for 4 seconds. */
-    void setStatus (const juce::String& text, bool isError);
-    /** Makes the list show selectedIndex, scrolling just enough to show it whole. */
-    void syncListSelection();
     /** Moves the selection to @p index, limited to the rows (-1 with none), and shows it. */
     void moveSelectionTo (int index);
+    /** Moves the selection by @p delta rows (to the first row when nothing is selected) and shows it. */
+    void moveSelectionBy (int delta);
     /** Switches @p tag on or off in the tag filter and searches at once. */
     void toggleFilterTag (const std::string& tag);
     /** Switches the favourites filter (the Favourites chip) on or off and searches at once. */
@@ -277,20 +227,7 @@ public:
     /** The chip colours of the browser's colour scheme. */
     ChipColours chipColours() const;
 
-    // State, read by tests and by the owner.
-    const std::vector<vela::db::PresetRow>& resultRows() const noexcept { return rows; }
-    const std::vector<vela::db::TagCount>& resultTagCounts() const noexcept { return tagCounts; }
-    const std::vector<std::string>& activeTagFilter() const noexcept { return tagFilter; }
-    bool favouritesFilterOn() const noexcept { return favouritesOnly; }
-    const std::string& searchText() const noexcept { return queryText; }
-    int selectedRow() const noexcept { return selectedIndex; }
-    const juce::String& statusMessage() const noexcept { return statusText; }
-    bool statusShowsError() const noexcept { return statusIsError; }
-    /** The status line as it is painted now: the message while it lives, else the summary. */
-    juce::String statusLine() const;
-    std::int64_t presetCount() const noexcept { return totalCount; }
-
-    SearchBox& searchField() noexcept { return searchBox; }
+    PresetSearchBox& searchField() noexcept { return searchBox; }
     ChipFlow& chipFlowComponent() noexcept { return chipFlow; }
     juce::Viewport& chipViewport() noexcept { return chipView; }
     juce::TextButton& favouritesChip() noexcept { return favouritesBtn; }
@@ -323,8 +260,8 @@ public:
     void parentHierarchyChanged() override;
 
 private:
-    friend class SearchBox;
-    friend class RowComponent;
+    friend class PresetSearchBox;
+    friend class PresetBrowserRow;
     friend class SaveCard;
 
     /** The side-by-side arrangement's button rows: the font height and the rows, top first. */
@@ -340,20 +277,31 @@ private:
     /** The stacked arrangement's button row width, with the widest DELETE text. */
     int stackedButtonsWidth() const;
 
-    std::int64_t now() const;
+    static constexpr int kListOutline = 1;
+    /** The alpha of the line under each row. */
+    static constexpr juce::uint8 kRowLineAlpha = 0x99;
+    /** The widest text of the DELETE button. */
+    static constexpr const char* kConfirmDeleteText = "CONFIRM DELETE";
+
+    /** Shows the model's results: the list, the tag chips and the selection. */
+    void showResults();
+    /** Sets the status line for 4 seconds. */
+    void setStatus (const juce::String& text, bool isError);
+    /** Makes the list show the model's selection, scrolling just enough to show it whole. */
+    void syncListSelection();
+    /** Selects the list row at @p index as a click on it does. */
+    void selectInList (int index);
+    /** DELETE's text follows the model's confirmation; the buttons are laid out again. */
+    void showDeleteArming();
     /** Gives the search box the keyboard focus when it is on the screen. */
     void focusSearch();
     void searchTextChanged();
-    void disarmDelete();
     void layoutStacked (juce::Rectangle<int> card);
     void layoutHorizontal (juce::Rectangle<int> card);
     void layoutChipFlow();
     /** Puts the Favourites chip at the top left of @p area and the chip flow's viewport beside it. */
     void layoutChips (juce::Rectangle<int> area);
     void pushSaveCardColours();
-    bool isSelectionValid() const;
-    /** Why a preset file cannot be loaded before reading it; empty when it may be read. */
-    juce::String refusalBeforeLoad (const std::string& path) const;
 
     // The look and feels come first, so they outlive every component that uses them.
     vela::ui::NeoLookAndFeel kitLookAndFeel;
@@ -364,32 +312,13 @@ private:
     PresetHost& host;
     const PresetBrowserCopy copy;
 
-    std::string queryText;
-    std::vector<std::string> tagFilter;
-    bool favouritesOnly = false;
-    std::int32_t sourceFilter = 0;
-    std::int32_t resultLimit = kResultLimit;
-    bool searchPending = true;
-    std::int64_t searchDeadline = 0;
-    bool hasResults = false;
-    std::uint64_t resultsRevision = 0;
-    std::vector<vela::db::PresetRow> rows;
-    std::vector<vela::db::TagCount> tagCounts;
-    int selectedIndex = -1;
-    juce::String statusText;
-    bool statusIsError = false;
-    std::int64_t statusDeadline = 0;
-    std::int64_t deleteArmedUntil = 0;
-    std::string deleteArmedPath; // the preset the armed confirmation is for
-    bool scanWasRunning = false;
-    std::uint64_t scanFoundShown = 0;
-    std::int64_t totalCount = 0;
+    PresetBrowserModel browserModel;
     bool syncingSelection = false;
     std::vector<std::unique_ptr<juce::ChildProcess>> launched;
 
     juce::Rectangle<int> statusArea, chipArea, dividerArea;
 
-    SearchBox searchBox;
+    PresetSearchBox searchBox;
     juce::TextButton favouritesBtn { "Favourites" };
     juce::Viewport chipView;
     ChipFlow chipFlow;

@@ -111,7 +111,7 @@ void PresetBrowser::SaveCard::open (Mode newMode, const vela::db::PresetMeta& me
     descriptionInput.setText (textOf (meta.description), false);
 
     vela::db::PresetQuery everything;
-    everything.limit = kResultLimit;
+    everything.limit = PresetBrowserModel::kResultLimit;
     std::vector<std::string> known;
     for (const auto& count : browser.library.tagCounts (everything))
         known.push_back (count.tag);
@@ -389,13 +389,15 @@ void PresetBrowser::SaveCard::paint (juce::Graphics& g)
 //==============================================================================
 void PresetBrowser::beginEdit()
 {
-    if (! isSelectionValid())
+    const auto* selected = browserModel.selectedPreset();
+
+    if (selected == nullptr)
     {
         setStatus ("Select a preset to edit", true);
         return;
     }
 
-    const auto& row = rows[static_cast<std::size_t> (selectedIndex)];
+    const auto& row = *selected;
 
     if (row.isFactory)
     {
@@ -504,16 +506,10 @@ void PresetBrowser::commitSave()
             currentRow = *row;
     }
 
-    searchPending = true;
     refreshNow();
 
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].path == result.path)
-        {
-            selectedIndex = static_cast<int> (i);
-            syncListSelection();
-            break;
-        }
+    if (browserModel.selectPath (result.path))
+        syncListSelection();
 
     setStatus ((editing ? "Updated " : "Saved ") + (name.empty() ? juce::String ("Untitled") : textOf (name)), false);
     focusSearch();

@@ -30,7 +30,7 @@ TEST_F (PresetBrowserGeometryTest, EverythingShowsWholeAtEveryWindowSize)
             b.deleteSelected(); // armed: CONFIRM DELETE
             browser_geometry::expectBrowserWhole (b, window);
             b.housekeeping();
-            time += PresetBrowser::kDeleteConfirmMs + 1;
+            time += PresetBrowserModel::kDeleteConfirmMs + 1;
             b.housekeeping();
 
             b.beginSave();

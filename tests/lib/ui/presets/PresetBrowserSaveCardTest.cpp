@@ -37,8 +37,8 @@ protected:
     /** Opens the save card on the preset at @p path for editing. */
     PresetBrowser::SaveCard& editPresetAt (PresetBrowser& b, const std::string& path)
     {
-        for (std::size_t i = 0; i < b.resultRows().size(); ++i)
-            if (b.resultRows()[i].path == path)
+        for (std::size_t i = 0; i < b.model().resultRows().size(); ++i)
+            if (b.model().resultRows()[i].path == path)
                 b.moveSelectionTo (static_cast<int> (i));
         clickButton (b.editButton());
         EXPECT_EQ (b.saveCard().pathBeingEdited(), path);
@@ -81,12 +81,12 @@ TEST_F (SaveCardTest, ShiftReturnSavesANewPresetAndAnEmptyNameBecomesUntitled)
     press (card.descriptionInput, juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier);
 
     EXPECT_FALSE (card.isVisible());
-    EXPECT_EQ (b.statusMessage(), "Saved Untitled");
+    EXPECT_EQ (b.model().statusMessage(), "Saved Untitled");
     EXPECT_EQ (host.log, (std::vector<std::string> { "author Host Author", "saved Untitled" }));
     ASSERT_EQ (rowNames(), std::vector<std::string> { "Untitled" });
-    EXPECT_EQ (b.selectedRow(), 0);
-    EXPECT_EQ (b.resultRows()[0].tags, std::vector<std::string> { "Warm" }) << "typed tag text is committed by the save";
-    EXPECT_EQ (stateSizeOf (b.resultRows()[0].path), 4u);
+    EXPECT_EQ (b.model().selectedRow(), 0);
+    EXPECT_EQ (b.model().resultRows()[0].tags, std::vector<std::string> { "Warm" }) << "typed tag text is committed by the save";
+    EXPECT_EQ (stateSizeOf (b.model().resultRows()[0].path), 4u);
 }
 
 TEST_F (SaveCardTest, ANameClashArmsOverwriteForThatNameOnly)
@@ -124,7 +124,7 @@ TEST_F (SaveCardTest, ANameClashArmsOverwriteForThatNameOnly)
     clickButton (card.primaryButton);
 
     EXPECT_FALSE (card.isVisible());
-    EXPECT_EQ (b.statusMessage(), "Saved Alpha");
+    EXPECT_EQ (b.model().statusMessage(), "Saved Alpha");
     EXPECT_EQ (stateSizeOf (alpha), 4u) << "OVERWRITE replaced the file";
     EXPECT_EQ (rowNames(), std::vector<std::string> { "Alpha" });
 }
@@ -147,11 +147,11 @@ TEST_F (SaveCardTest, EditRenamesTheSelectedPresetAndFollowsItAsTheCurrentOne)
     EXPECT_TRUE (card.isVisible());
     clickButton (card.primaryButton);
 
-    EXPECT_EQ (b.statusMessage(), "Updated Beta");
+    EXPECT_EQ (b.model().statusMessage(), "Updated Beta");
     EXPECT_EQ (rowNames(), std::vector<std::string> { "Beta" });
     ASSERT_TRUE (b.currentRow.has_value());
     EXPECT_EQ (b.currentRow->name, "Beta");
-    EXPECT_EQ (b.currentRow->path, b.resultRows()[0].path);
+    EXPECT_EQ (b.currentRow->path, b.model().resultRows()[0].path);
 }
 
 TEST_F (SaveCardTest, ASaveUnderANewNameMakesThatPresetTheCurrentOneAndAnEditDoesNot)
@@ -219,7 +219,7 @@ TEST_F (SaveCardTest, AnEditThatKeepsTheNameKeepsTheFileEvenWhenItIsNamedOtherwi
 
     EXPECT_FALSE (card.isOverwriteArmed()) << "no clash with the preset it is named after";
     EXPECT_FALSE (card.isVisible());
-    EXPECT_EQ (b.statusMessage(), "Updated Lead");
+    EXPECT_EQ (b.model().statusMessage(), "Updated Lead");
     EXPECT_EQ (userFiles(), (std::vector<std::string> { "Lead", "Lead v2" }));
     EXPECT_EQ (stateSizeOf (lead), 1u);
     EXPECT_EQ (stateSizeOf (copy), 2u);
@@ -243,7 +243,7 @@ TEST_F (SaveCardTest, ARenameThatClashesSaysWhichPresetAndFileItWouldReplace)
                                        "to replace it\nreplaces \"Classic Lead\" (Lead.veladistortionpreset)"));
 
     clickButton (card.primaryButton);
-    EXPECT_EQ (b.statusMessage(), "Updated Lead");
+    EXPECT_EQ (b.model().statusMessage(), "Updated Lead");
     EXPECT_EQ (userFiles(), std::vector<std::string> { "Lead" });
     EXPECT_EQ (stateSizeOf (lead), 2u) << "OVERWRITE put the renamed preset in its place";
 }
@@ -261,12 +261,12 @@ TEST_F (CaseFoldingSaveCardTest, ACaseOnlyRenameIsNoClashAndKeepsTheFile)
         clickButton (card.primaryButton); // what a user does next
 
     EXPECT_FALSE (card.isVisible());
-    EXPECT_EQ (b.statusMessage(), "Updated Bass");
+    EXPECT_EQ (b.model().statusMessage(), "Updated Bass");
     EXPECT_EQ (userFiles(), std::vector<std::string> { "bass" }) << "one file, the volume keeps its spelling";
-    ASSERT_EQ (b.resultRows().size(), 1u);
-    const auto& row = b.resultRows()[0];
+    ASSERT_EQ (b.model().resultRows().size(), 1u);
+    const auto& row = b.model().resultRows()[0];
     EXPECT_EQ (row.name, "Bass");
     EXPECT_TRUE (files.exists (row.path)) << "the row leads to the file";
     EXPECT_EQ (stateSizeOf (row.path), 3u);
-    ASSERT_EQ (b.selectedRow(), 0);
+    ASSERT_EQ (b.model().selectedRow(), 0);
 }

@@ -16,17 +16,17 @@ TEST_F (PresetBrowserTest, TypingSearchesOnceAfterThePause)
         type (b.searchField(), letter);
         time += 50;
         b.housekeeping();
-        EXPECT_EQ (b.resultRows().size(), 2u) << "no search while typing";
+        EXPECT_EQ (b.model().resultRows().size(), 2u) << "no search while typing";
     }
 
     time += 69; // 119 ms after the last key
     b.housekeeping();
-    EXPECT_EQ (b.resultRows().size(), 2u);
+    EXPECT_EQ (b.model().resultRows().size(), 2u);
     time += 1;
     b.housekeeping();
-    EXPECT_EQ (b.searchText(), "bet");
+    EXPECT_EQ (b.model().searchText(), "bet");
     EXPECT_EQ (rowNames(), std::vector<std::string> { "Beta Fuzz" });
-    EXPECT_EQ (b.statusLine(), juce::String::fromUTF8 ("2 presets  \xc2\xb7  1 shown"));
+    EXPECT_EQ (b.model().statusLine(), juce::String::fromUTF8 ("2 presets  \xc2\xb7  1 shown"));
 }
 
 TEST_F (PresetBrowserTest, ChipsOfTheFlowAndOfARowToggleTheTagFilter)
@@ -38,7 +38,7 @@ TEST_F (PresetBrowserTest, ChipsOfTheFlowAndOfARowToggleTheTagFilter)
     ASSERT_EQ (b.chipFlowComponent().tags(), (std::vector<std::string> { "Bass", "Dirty", "Lead" }));
 
     clickButton (*b.chipFlowComponent().chipButtons()[0]);
-    EXPECT_EQ (b.activeTagFilter(), std::vector<std::string> { "Bass" });
+    EXPECT_EQ (b.model().activeTagFilter(), std::vector<std::string> { "Bass" });
     EXPECT_EQ (rowNames(), std::vector<std::string> { "Grit" });
 
     auto& row = rowComponent (0);
@@ -46,7 +46,7 @@ TEST_F (PresetBrowserTest, ChipsOfTheFlowAndOfARowToggleTheTagFilter)
     EXPECT_EQ (row.chipButtons()[0]->getButtonText(), "Bass");
     juce::Component::SafePointer<juce::Component> rowChip (row.chipButtons()[0].get());
     clickButton (*row.chipButtons()[0]);
-    EXPECT_TRUE (b.activeTagFilter().empty()) << "a row chip switches its tag off again";
+    EXPECT_TRUE (b.model().activeTagFilter().empty()) << "a row chip switches its tag off again";
     EXPECT_EQ (rowNames(), (std::vector<std::string> { "Grit", "Shine" }));
 
     runPendingMessages();
@@ -59,21 +59,21 @@ TEST_F (PresetBrowserTest, ReturnLoadsTheSelectedPresetThroughTheHost)
     put ("Bravo");
     openAndScan();
     auto& b = makeBrowser();
-    EXPECT_EQ (b.selectedRow(), 0);
+    EXPECT_EQ (b.model().selectedRow(), 0);
 
     rowComponent (1).mouseDown (mouseEventAt (rowComponent (1), { 20.0f, 20.0f }));
-    EXPECT_EQ (b.selectedRow(), 1);
+    EXPECT_EQ (b.model().selectedRow(), 1);
     press (b.searchField(), juce::KeyPress::returnKey);
 
     EXPECT_EQ (host.log, (std::vector<std::string> { "apply 5", "loaded Bravo", "callback Bravo" }));
     ASSERT_TRUE (b.currentRow.has_value());
     EXPECT_EQ (b.currentRow->name, "Bravo");
-    EXPECT_EQ (b.statusMessage(), "Loaded Bravo");
-    EXPECT_FALSE (b.statusShowsError());
+    EXPECT_EQ (b.model().statusMessage(), "Loaded Bravo");
+    EXPECT_FALSE (b.model().statusShowsError());
 
     time += 4001;
     b.housekeeping();
-    EXPECT_EQ (b.statusLine(), "2 presets") << "the summary returns after four seconds";
+    EXPECT_EQ (b.model().statusLine(), "2 presets") << "the summary returns after four seconds";
 }
 
 TEST_F (PresetBrowserTest, KeysOnAnEmptyListLeaveNothingSelected)
@@ -84,12 +84,12 @@ TEST_F (PresetBrowserTest, KeysOnAnEmptyListLeaveNothingSelected)
     for (const int key : { juce::KeyPress::downKey, juce::KeyPress::upKey, juce::KeyPress::pageDownKey })
     {
         EXPECT_TRUE (press (b.searchField(), key));
-        EXPECT_EQ (b.selectedRow(), -1);
+        EXPECT_EQ (b.model().selectedRow(), -1);
     }
 
     press (b.searchField(), juce::KeyPress::returnKey);
-    EXPECT_EQ (b.statusMessage(), "Nothing selected");
-    EXPECT_TRUE (b.statusShowsError());
+    EXPECT_EQ (b.model().statusMessage(), "Nothing selected");
+    EXPECT_TRUE (b.model().statusShowsError());
     EXPECT_TRUE (host.log.empty());
 }
 
@@ -104,13 +104,13 @@ TEST_F (PresetBrowserTest, DeleteConfirmationBelongsToThePresetItWasArmedFor)
 
     clickButton (b.deleteButton());
     EXPECT_EQ (b.deleteButton().getButtonText(), "CONFIRM DELETE");
-    EXPECT_EQ (b.statusMessage(), "Press again to delete \"Alpha\"");
+    EXPECT_EQ (b.model().statusMessage(), "Press again to delete \"Alpha\"");
 
     press (b.searchField(), juce::KeyPress::downKey); // the selection moves to Bravo between the clicks
     clickButton (b.deleteButton());
     EXPECT_TRUE (std::filesystem::exists (alpha));
     EXPECT_TRUE (std::filesystem::exists (bravo)) << "the second click arms again for the other preset";
-    EXPECT_EQ (b.statusMessage(), "Press again to delete \"Bravo\"");
+    EXPECT_EQ (b.model().statusMessage(), "Press again to delete \"Bravo\"");
 
     time += 3500;
     b.housekeeping();
@@ -121,17 +121,17 @@ TEST_F (PresetBrowserTest, DeleteConfirmationBelongsToThePresetItWasArmedFor)
     time += 2999;
     clickButton (b.deleteButton());
     EXPECT_FALSE (std::filesystem::exists (bravo));
-    EXPECT_EQ (b.statusMessage(), "Deleted Bravo");
+    EXPECT_EQ (b.model().statusMessage(), "Deleted Bravo");
     EXPECT_EQ (rowNames(), (std::vector<std::string> { "Alpha", "Stock" }));
     EXPECT_EQ (b.deleteButton().getButtonText(), "DELETE");
 
     press (b.searchField(), juce::KeyPress::downKey);
-    ASSERT_EQ (b.resultRows()[static_cast<std::size_t> (b.selectedRow())].name, "Stock");
+    ASSERT_EQ (b.model().resultRows()[static_cast<std::size_t> (b.model().selectedRow())].name, "Stock");
     clickButton (b.deleteButton());
-    EXPECT_EQ (b.statusMessage(), "Factory presets cannot be deleted");
-    EXPECT_TRUE (b.statusShowsError());
+    EXPECT_EQ (b.model().statusMessage(), "Factory presets cannot be deleted");
+    EXPECT_TRUE (b.model().statusShowsError());
     clickButton (b.editButton());
-    EXPECT_EQ (b.statusMessage(), "Factory presets cannot be edited");
+    EXPECT_EQ (b.model().statusMessage(), "Factory presets cannot be edited");
 }
 
 TEST_F (PresetBrowserTest, AnOpenBrowserSurvivesARescanThatRemovesTheSelectedPreset)
@@ -142,20 +142,20 @@ TEST_F (PresetBrowserTest, AnOpenBrowserSurvivesARescanThatRemovesTheSelectedPre
     openAndScan();
     auto& b = makeBrowser (1736, 536);
     press (b.searchField(), juce::KeyPress::downKey);
-    ASSERT_EQ (b.selectedRow(), 1);
+    ASSERT_EQ (b.model().selectedRow(), 1);
 
     std::filesystem::remove (bravo);
     library.scanOnCallingThread();
     b.housekeeping();
 
     EXPECT_EQ (rowNames(), (std::vector<std::string> { "Alpha", "Charlie" }));
-    EXPECT_EQ (b.selectedRow(), 0) << "the selected preset is gone: the first row is selected";
+    EXPECT_EQ (b.model().selectedRow(), 0) << "the selected preset is gone: the first row is selected";
     EXPECT_EQ (b.listBox().getSelectedRow(), 0);
-    EXPECT_EQ (b.statusLine(), "2 presets");
+    EXPECT_EQ (b.model().statusLine(), "2 presets");
 
     press (b.searchField(), juce::KeyPress::downKey);
     press (b.searchField(), juce::KeyPress::returnKey);
-    EXPECT_EQ (b.statusMessage(), "Loaded Charlie");
+    EXPECT_EQ (b.model().statusMessage(), "Loaded Charlie");
     runPendingMessages();
     paintComponent (b);
 }
@@ -193,8 +193,8 @@ TEST_F (PresetBrowserTest, AHugeFileIsRefusedWithAMessage)
     press (b.searchField(), juce::KeyPress::returnKey);
 
     EXPECT_TRUE (host.log.empty());
-    EXPECT_TRUE (b.statusShowsError());
-    EXPECT_EQ (b.statusMessage(), "This file is too large to be a preset (over 1 MB)");
+    EXPECT_TRUE (b.model().statusShowsError());
+    EXPECT_EQ (b.model().statusMessage(), "This file is too large to be a preset (over 1 MB)");
 }
 
 TEST_F (PresetBrowserTest, CloseReachesTheOwnerOnlyAfterTheClickHasReturned)
@@ -237,19 +237,19 @@ TEST_F (PresetBrowserTest, StarsToggleFavouritesAndTheFavouritesChipFiltersWithT
     b.moveSelectionTo (2);
     EXPECT_TRUE (press (b.searchField(), 'd', juce::ModifierKeys::commandModifier));
     EXPECT_TRUE (library.isFavourite (charlie));
-    EXPECT_EQ (b.searchText(), "") << "the key types nothing";
+    EXPECT_EQ (b.model().searchText(), "") << "the key types nothing";
 
     clickButton (b.favouritesChip());
-    EXPECT_TRUE (b.favouritesFilterOn());
+    EXPECT_TRUE (b.model().favouritesFilterOn());
     EXPECT_EQ (rowNames(), (std::vector<std::string> { "Bravo", "Charlie" }));
-    EXPECT_EQ (b.statusLine(), juce::String::fromUTF8 ("3 presets  \xc2\xb7  2 shown"));
+    EXPECT_EQ (b.model().statusLine(), juce::String::fromUTF8 ("3 presets  \xc2\xb7  2 shown"));
 
     b.toggleFilterTag ("Bass");
     EXPECT_EQ (rowNames(), std::vector<std::string> { "Bravo" }) << "with a tag";
     b.toggleFilterTag ("Bass");
     b.searchField().setText ("char", false);
     b.searchField().onTextChange();
-    time += PresetBrowser::kSearchDelayMs;
+    time += PresetBrowserModel::kSearchDelayMs;
     b.housekeeping();
     EXPECT_EQ (rowNames(), std::vector<std::string> { "Charlie" }) << "with text";
 

@@ -2,9 +2,12 @@
 
 #include "ui/presets/JuceFileSystem.h"
 #include "ui/presets/PresetBrowser.h"
+#include "ui/presets/PresetBrowserRow.h"
 
+#include "BrowserPresetFiles.h"
 #include "PresetFixtures.h"
 #include "PresetUiTestSupport.h"
+#include "RecordingHost.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +17,6 @@
 
 namespace vela::ui::presets::test
 {
-
-/** A host that writes down what the preset interface asks of it. */
-class RecordingHost : public PresetHost
-{
-public:
-    std::vector<unsigned char> captureState() override { return { 9, 9, 9, 9 }; }
-    void applyState (vela::db::ByteSpan state) override { log.push_back ("apply " + std::to_string (state.size())); }
-    std::string productSlug() const override { return "vela-distortion"; }
-    std::string pluginVersion() const override { return "2026.09.170"; }
-    std::string defaultAuthor() const override { return "Host Author"; }
-    void presetLoaded (const std::string& name) override { log.push_back ("loaded " + name); }
-    void authorUsed (const std::string& author) override { log.push_back ("author " + author); }
-    void presetSaved (const std::string& name) override { log.push_back ("saved " + name); }
-
-    std::vector<std::string> log;
-};
 
 /** A browser over a real library in a temporary folder, with a clock the test moves and a
     launcher that records instead of starting programs. */
@@ -41,30 +28,14 @@ protected:
     /** The same over another file system (one that ignores case, say). */
     explicit PresetBrowserTest (std::unique_ptr<vela::db::FileSystem> fileSystem) : ownedFiles (std::move (fileSystem)) {}
 
-    static vela::db::PresetLibraryConfig configIn (const vela::db::test::TempDir& dir)
-    {
-        return { "vela-distortion",
-                 "2026.09.170",
-                 dir.path ("vela.db"),
-                 dir.path ("presets"),
-                 dir.path ("factory"),
-                 {},
-                 { vela::db::test::kExtension } };
-    }
+    static vela::db::PresetLibraryConfig configIn (const vela::db::test::TempDir& dir) { return browserLibraryConfig (dir); }
 
     /** A preset file under @p folder (relative to the temporary folder); its state bytes are as
         many as its name has letters. Returns its path. */
     std::string put (const std::string& name, std::vector<std::string> tags = {}, const std::string& folder = "presets",
                      const std::string& author = "Someone")
     {
-        vela::db::PresetDocument document;
-        document.meta = { "vela-distortion", "2026.09.170", name, author, "", std::move (tags) };
-        document.data.assign (name.size(), 7);
-        std::filesystem::create_directories (dir.path (folder));
-        const auto path = dir.path (folder + "/" + name + vela::db::test::kExtension);
-        const auto text = vela::db::encodeVelaPreset (document);
-        EXPECT_TRUE (files.writeFileAtomic (path, { reinterpret_cast<const unsigned char*> (text.data()), text.size() }));
-        return path;
+        return writeBrowserPreset (files, dir, name, std::move (tags), folder, author);
     }
 
     void openAndScan()
@@ -77,7 +48,7 @@ protected:
     PresetBrowser& makeBrowser (int width = 1276, int height = 394)
     {
         browser = std::make_unique<PresetBrowser> (library, host, PresetBrowserCopy { "PRESETS", "Vela Distortion" });
-        browser->clock = [this] { return time; };
+        browser->setClock ([this] { return time; });
         browser->launchProcess = [this] (const juce::StringArray& arguments)
         {
             launches.push_back (arguments);
@@ -93,14 +64,14 @@ protected:
     std::vector<std::string> rowNames() const
     {
         std::vector<std::string> names;
-        for (const auto& row : browser->resultRows())
+        for (const auto& row : browser->model().resultRows())
             names.push_back (row.name);
         return names;
     }
 
-    PresetBrowser::RowComponent& rowComponent (int row)
+    PresetBrowserRow& rowComponent (int row)
     {
-        auto* component = dynamic_cast<PresetBrowser::RowComponent*> (browser->listBox().getComponentForRowNumber (row));
+        auto* component = dynamic_cast<PresetBrowserRow*> (browser->listBox().getComponentForRowNumber (row));
         EXPECT_NE (component, nullptr);
         return *component;
     }
