@@ -21,14 +21,14 @@ bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b)
                        [] (char x, char y) { return asciiLower (x) == asciiLower (y); });
 }
 
-std::string_view trimAscii (std::string_view text)
+std::string_view trimAscii (std::string_view text, std::string_view blanks)
 {
-    const auto first = text.find_first_not_of (kAsciiBlanks);
+    const auto first = text.find_first_not_of (blanks);
 
     if (first == std::string_view::npos)
         return {};
 
-    return text.substr (first, text.find_last_not_of (kAsciiBlanks) - first + 1);
+    return text.substr (first, text.find_last_not_of (blanks) - first + 1);
 }
 
 } // namespace vela::text

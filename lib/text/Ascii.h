@@ -6,7 +6,7 @@
 namespace vela::text
 {
 
-/** The blanks that trimAscii removes: space, tab, carriage return and line feed. */
+/** The blanks that trimAscii removes unless told others: space, tab, carriage return, line feed. */
 inline constexpr std::string_view kAsciiBlanks = " \t\r\n";
 
 /** @p c with an ASCII capital made small; every other byte as it is. */
@@ -21,7 +21,7 @@ std::string asciiLower (std::string_view text);
 /** True when the texts are the same but for the letter case of ASCII letters. */
 bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b);
 
-/** The text without the ASCII blanks at its start and end; a view into @p text. */
-std::string_view trimAscii (std::string_view text);
+/** The text without the @p blanks at its start and end; a view into @p text. */
+std::string_view trimAscii (std::string_view text, std::string_view blanks = kAsciiBlanks);
 
 } // namespace vela::text
