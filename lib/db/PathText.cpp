@@ -1,5 +1,7 @@
 #include "db/PathText.h"
 
+#include "text/Utf8.h"
+
 namespace vela::db
 {
 
@@ -23,89 +25,16 @@ bool isDroppedFromFileNames (char32_t c)
     return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || c == 0xFEFF;
 }
 
+// Numbered names ("Name (2)") start at this number.
+constexpr int kFirstNumberedName = 2;
+constexpr int kMaxUniqueNameNumber = 99999;
+
 bool isFileNameWhitespace (char32_t c)
 {
     return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F
            || c == 0x3000;
 }
 
-// Decodes one code point leniently: anything malformed gives U+FFFD and consumes one byte.
-char32_t nextCodePoint (std::string_view text, std::size_t& position)
-{
-    const auto lead = static_cast<unsigned char> (text[position]);
-    std::size_t length = 0;
-    char32_t value = 0;
-
-    if (lead < 0x80)
-    {
-        ++position;
-        return lead;
-    }
-
-    if (lead >= 0xC0 && lead <= 0xDF)
-    {
-        length = 2;
-        value = lead & 0x1Fu;
-    }
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        length = 3;
-        value = lead & 0x0Fu;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF7)
-    {
-        length = 4;
-        value = lead & 0x07u;
-    }
-
-    if (length == 0 || position + length > text.size())
-    {
-        ++position;
-        return 0xFFFD;
-    }
-
-    for (std::size_t i = 1; i < length; ++i)
-    {
-        const auto continuation = static_cast<unsigned char> (text[position + i]);
-
-        if ((continuation & 0xC0) != 0x80)
-        {
-            ++position;
-            return 0xFFFD;
-        }
-
-        value = (value << 6) | (continuation & 0x3Fu);
-    }
-
-    position += length;
-    return value;
-}
-
-void appendUtf8 (std::string& out, char32_t c)
-{
-    if (c < 0x80)
-    {
-        out.push_back (static_cast<char> (c));
-    }
-    else if (c < 0x800)
-    {
-        out.push_back (static_cast<char> (0xC0 | (c >> 6)));
-        out.push_back (static_cast<char> (0x80 | (c & 0x3F)));
-    }
-    else if (c < 0x10000)
-    {
-        out.push_back (static_cast<char> (0xE0 | (c >> 12)));
-        out.push_back (static_cast<char> (0x80 | ((c >> 6) & 0x3F)));
-        out.push_back (static_cast<char> (0x80 | (c & 0x3F)));
-    }
-    else
-    {
-        out.push_back (static_cast<char> (0xF0 | ((c >> 18) & 0x07)));
-        out.push_back (static_cast<char> (0x80 | ((c >> 12) & 0x3F)));
-        out.push_back (static_cast<char> (0x80 | ((c >> 6) & 0x3F)));
-        out.push_back (static_cast<char> (0x80 | (c & 0x3F)));
-    }
-}
 } // namespace
 
 std::string_view fileNameOf (std::string_view path)
@@ -131,17 +60,6 @@ std::string parentOf (std::string_view path)
     return separator == std::string_view::npos ? std::string() : std::string (path.substr (0, separator));
 }
 
-std::string asciiLower (std::string_view text)
-{
-    std::string result (text);
-
-    for (auto& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char> (c - 'A' + 'a');
-
-    return result;
-}
-
 std::string sanitizeBaseName (std::string_view name)
 {
     std::string result;
@@ -150,7 +68,7 @@ std::string sanitizeBaseName (std::string_view name)
 
     for (std::size_t position = 0; position < name.size();)
     {
-        const auto c = nextCodePoint (name, position);
+        const auto c = text::decodeNext (name, position);
 
         if (isFileNameWhitespace (c))
         {
@@ -164,7 +82,7 @@ std::string sanitizeBaseName (std::string_view name)
         if (pendingBlank)
             result.push_back (' ');
 
-        appendUtf8 (result, c);
+        text::appendUtf8 (result, c);
         emitted = true;
         pendingBlank = false;
     }
@@ -178,6 +96,36 @@ std::string sanitizeBaseName (std::string_view name)
         result.pop_back();
 
     return result;
+}
+
+std::string fitBaseName (std::string_view base, std::size_t suffixBytes)
+{
+    if (base.size() + suffixBytes <= kMaxFileNameBytes)
+        return std::string (base);
+
+    auto end = text::characterBoundaryBefore (base, suffixBytes < kMaxFileNameBytes ? kMaxFileNameBytes - suffixBytes : 0);
+
+    while (end > 0 && (base[end - 1] == ' ' || base[end - 1] == '.'))
+        --end;
+
+    return std::string (base.substr (0, end));
+}
+
+std::string uniqueFileName (const std::string& base, const std::string& extension,
+                            const std::function<bool (const std::string&)>& exists)
+{
+    auto candidate = fitBaseName (base, extension.size()) + extension;
+
+    for (int number = kFirstNumberedName; exists (candidate); ++number)
+    {
+        if (number > kMaxUniqueNameNumber)
+            return {};
+
+        const auto suffix = " (" + std::to_string (number) + ")" + extension;
+        candidate = fitBaseName (base, suffix.size()) + suffix;
+    }
+
+    return candidate;
 }
 
 } // namespace vela::db

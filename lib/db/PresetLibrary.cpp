@@ -51,9 +51,6 @@ constexpr std::string_view kDefaultExtension = ".velapreset";
 // The name of a preset whose name leaves nothing for a file name.
 constexpr std::string_view kUntitledName = "Untitled";
 constexpr auto kPollInterval = std::chrono::milliseconds (500);
-// Numbered names ("Name (2)") start at this number.
-constexpr int kFirstNumberedName = 2;
-constexpr int kMaxUniqueNameNumber = 99999;
 // While opening, another process's lock on the index is waited for this long; once open,
 // PresetLibrary::kLockWaitMs.
 constexpr std::int32_t kOpenLockWaitMs = 5000;
@@ -600,119 +597,6 @@ SaveResult PresetLibrary::updateMetadata (const std::string& path, const PresetM
     return result;
 }
 
-bool PresetLibrary::isFavourite (std::string_view path) const
-{
-    const auto key = favouriteKeyOf (path);
-    const std::lock_guard lock (mutex);
-    return favouriteKeys.count (key) > 0;
-}
-
-bool PresetLibrary::setFavourite (const std::string& path, bool favourite, std::string& error)
-{
-    {
-        const std::lock_guard lock (mutex);
-
-        if (! opened)
-        {
-            error = "preset library is not open";
-            return false;
-        }
-
-        if (favourite && ! store.byPath (path))
-        {
-            error = "preset is not in the index";
-            return false;
-        }
-    }
-
-    const auto key = favouriteKeyOf (path);
-    return updateFavourites (
-        [&key, favourite] (std::set<std::string>& keys)
-        {
-            if (favourite)
-                keys.insert (key);
-            else
-                keys.erase (key);
-        },
-        error);
-}
-
-std::string PresetLibrary::favouriteKeyOf (std::string_view path) const
-{
-    const auto& root = configuration.userDir;
-
-    if (! root.empty() && path.size() > root.size() + 1 && path.compare (0, root.size(), root) == 0 && path[root.size()] == '/')
-        return std::string (path.substr (root.size() + 1));
-
-    return std::string (path);
-}
-
-std::string PresetLibrary::pathOfFavourite (const std::string& key) const
-{
-    return configuration.userDir.empty() || key.rfind ('/', 0) == 0 ? key : files.join (configuration.userDir, key);
-}
-
-bool PresetLibrary::updateFavourites (const std::function<void (std::set<std::string>&)>& change, std::string& error)
-{
-    auto written = favouritesFile.update (change);
-
-    if (! written.error.empty())
-    {
-        error = written.error;
-        return false;
-    }
-
-    const std::lock_guard lock (mutex);
-    return useFavourites (std::move (written), error);
-}
-
-bool PresetLibrary::useFavourites (FavouriteKeys read, std::string& error)
-{
-    favouritesVersion = read.version;
-
-    // Before the first change the mirror is as empty as the keys.
-    if (read.keys == favouriteKeys)
-        return true;
-
-    favouriteKeys = std::move (read.keys);
-    ++revisionCounter;
-
-    std::vector<std::string> paths;
-
-    for (const auto& key : favouriteKeys)
-        paths.push_back (pathOfFavourite (key));
-
-    if (store.setFavouritePaths (paths))
-        return true;
-
-    error = "could not filter by the favourites: " + store.lastError();
-    return false;
-}
-
-void PresetLibrary::dropFavourite (const std::string& path)
-{
-    // Best effort, as in moveFavourite: a key left behind names no file.
-    std::string ignored;
-    updateFavourites ([key = favouriteKeyOf (path)] (std::set<std::string>& keys) { keys.erase (key); }, ignored);
-}
-
-void PresetLibrary::moveFavourite (const std::string& from, const std::string& to)
-{
-    // Best effort: the preset has moved already, and a favourites file that refuses every change
-    // refuses this one too.
-    std::string ignored;
-    updateFavourites (
-        [fromKey = favouriteKeyOf (from), toKey = favouriteKeyOf (to)] (std::set<std::string>& keys)
-        {
-            const bool wasFavourite = keys.erase (fromKey) > 0;
-            keys.erase (toKey);
-
-            if (wasFavourite)
-                keys.insert (toKey);
-        },
-        ignored);
-}
-
 std::string PresetLibrary::currentPathOf (std::string_view path) const
 {
     const std::lock_guard lock (mutex);
@@ -780,41 +664,6 @@ bool PresetLibrary::remove (const std::string& path, std::string& error, bool& i
 
     ++revisionCounter;
     return true;
-}
-
-//==============================================================================
-std::string fitBaseName (std::string_view base, std::size_t suffixBytes)
-{
-    if (base.size() + suffixBytes <= kMaxFileNameBytes)
-        return std::string (base);
-
-    auto end = suffixBytes < kMaxFileNameBytes ? kMaxFileNameBytes - suffixBytes : 0;
-
-    // Back up to the lead byte of the code point the cut would split.
-    while (end > 0 && (static_cast<unsigned char> (base[end]) & 0xC0) == 0x80)
-        --end;
-
-    while (end > 0 && (base[end - 1] == ' ' || base[end - 1] == '.'))
-        --end;
-
-    return std::string (base.substr (0, end));
-}
-
-std::string uniqueFileName (const std::string& base, const std::string& extension,
-                            const std::function<bool (const std::string&)>& exists)
-{
-    auto candidate = fitBaseName (base, extension.size()) + extension;
-
-    for (int number = kFirstNumberedName; exists (candidate); ++number)
-    {
-        if (number > kMaxUniqueNameNumber)
-            return {};
-
-        const auto suffix = " (" + std::to_string (number) + ")" + extension;
-        candidate = fitBaseName (base, suffix.size()) + suffix;
-    }
-
-    return candidate;
 }
 
 } // namespace vela::db

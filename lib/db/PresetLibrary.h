@@ -249,18 +249,4 @@ private:
 /** The name of the favourites file, in the folder of the index. */
 inline constexpr std::string_view kFavouritesFileName = "favourites.json";
 
-/** The longest file name, in bytes, that file systems allow (NAME_MAX). */
-inline constexpr std::size_t kMaxFileNameBytes = 255;
-
-/** A sanitized base name cut at a UTF-8 code point boundary so that it and @p suffixBytes more
-    bytes (extension, numbering) fit in kMaxFileNameBytes; trailing dots and blanks left by the cut
-    go too. Shorter names come back unchanged. */
-std::string fitBaseName (std::string_view base, std::size_t suffixBytes);
-
-/** base + extension, or the first of base + " (n)" + extension (n = 2, 3, ...) for which exists
-    is false; empty when every candidate up to n = 99999 exists. Each candidate's base is cut with
-    fitBaseName so that the whole name fits in kMaxFileNameBytes. */
-std::string uniqueFileName (const std::string& base, const std::string& extension,
-                            const std::function<bool (const std::string&)>& exists);
-
 } // namespace vela::db

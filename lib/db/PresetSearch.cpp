@@ -4,6 +4,7 @@
 #include "db/SearchNormalization.h"
 #include "db/SearchSyntax.h"
 #include "db/SqlText.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -13,33 +14,6 @@ namespace vela::db
 
 namespace
 {
-// Number of code points of valid UTF-8 text; -1 when the text is not valid UTF-8.
-int codePointCount (std::string_view text)
-{
-    int count = 0;
-
-    for (std::size_t i = 0; i < text.size(); ++count)
-    {
-        const auto lead = static_cast<unsigned char> (text[i]);
-        const std::size_t length = lead < 0x80             ? 1
-                                   : (lead & 0xE0) == 0xC0 ? 2
-                                   : (lead & 0xF0) == 0xE0 ? 3
-                                   : (lead & 0xF8) == 0xF0 ? 4
-                                                           : 0;
-
-        if (length == 0 || i + length > text.size())
-            return -1;
-
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char> (text[i + k]) & 0xC0) != 0x80)
-                return -1;
-
-        i += length;
-    }
-
-    return count;
-}
-
 // The FROM clause of a search that reads the table without the full-text index.
 constexpr std::string_view kPlainTableFrom = "presets p";
 
@@ -82,7 +56,7 @@ PresetSearch::MatchSql PresetSearch::buildMatch (const PresetQuery& query) const
     const bool useIndex = termsUseFullTextIndex (terms)
                           && std::all_of (terms.begin(), terms.end(),
                                           [] (const std::string& term)
-                                          { return codePointCount (term) >= static_cast<int> (kMinIndexedTermBytes); });
+                                          { return text::characterCount (term).value_or (0) >= kMinIndexedTermBytes; });
 
     match.from = useIndex ? "presets_fts fts JOIN presets p ON p.id = fts.rowid" : std::string (kPlainTableFrom);
     match.where = "WHERE p.product = ?";

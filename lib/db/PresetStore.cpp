@@ -3,6 +3,7 @@
 #include "db/PathText.h"
 #include "db/SearchNormalization.h"
 #include "db/SqlText.h"
+#include "text/Ascii.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -103,17 +104,6 @@ PresetRow readRow (const Statement& statement)
     row.mtime = statement.int64 (9);
     row.sizeBytes = statement.int64 (10);
     return row;
-}
-
-std::string_view trimTagWhitespace (std::string_view text)
-{
-    constexpr std::string_view whitespace = " \t\r\n";
-    const auto first = text.find_first_not_of (whitespace);
-
-    if (first == std::string_view::npos)
-        return {};
-
-    return text.substr (first, text.find_last_not_of (whitespace) - first + 1);
 }
 } // namespace
 
@@ -242,7 +232,7 @@ std::vector<std::string> PresetStore::cleanTags (const std::vector<std::string>&
 
     for (const auto& tag : tags)
     {
-        const auto trimmed = trimTagWhitespace (tag);
+        const auto trimmed = text::trimAscii (tag);
 
         if (trimmed.empty())
             continue;

@@ -1,5 +1,7 @@
 #include "db/SearchFunctions.h"
 
+#include "text/Utf8.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -42,7 +44,7 @@ std::string_view wholeText (sqlite3_value* value)
 std::size_t instrOffset (std::string_view haystack, std::string_view needle)
 {
     for (auto at = haystack.find (needle); at != std::string_view::npos; at = haystack.find (needle, at + 1))
-        if (at == 0 || (static_cast<unsigned char> (haystack[at]) & 0xC0) != 0x80)
+        if (at == 0 || ! text::isContinuationByte (haystack[at]))
             return at;
 
     return std::string_view::npos;

@@ -1,5 +1,7 @@
 #include "db/SearchNormalization.h"
 
+#include "text/Ascii.h"
+
 namespace vela::db
 {
 
@@ -15,12 +17,10 @@ std::string normalizeForSearch (std::string_view text)
 
     for (const char c : text)
     {
-        const auto byte = static_cast<unsigned char> (c);
+        const auto lower = vela::text::asciiLower (c);
 
-        if (byte >= 0x80 || (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z'))
-            result.push_back (c);
-        else if (byte >= 'A' && byte <= 'Z')
-            result.push_back (static_cast<char> (byte - 'A' + 'a'));
+        if (static_cast<unsigned char> (c) >= 0x80 || (lower >= '0' && lower <= '9') || (lower >= 'a' && lower <= 'z'))
+            result.push_back (lower);
     }
 
     return result;

@@ -1,13 +1,13 @@
 #include "files/AtomicFile.h"
 
 #include "files/Links.h"
+#include "text/Ascii.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -43,7 +43,7 @@ std::string describeErrno (int errorNumber)
     std::string text = std::strerror (errorNumber);
 
     if (! text.empty())
-        text[0] = static_cast<char> (std::tolower (static_cast<unsigned char> (text[0])));
+        text[0] = text::asciiLower (text[0]);
 
     return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/Utf8.h"
+
 #include <picojson.h>
 
 #include <cmath>
@@ -111,50 +113,6 @@ inline bool isJsonWhiteSpace (int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Well-formed UTF-8 as RFC 3629 has it: no stray continuation bytes, no overlong forms, no
-// surrogates, nothing beyond U+10FFFF, no sequence cut short.
-inline bool isWellFormedUtf8 (std::string_view text)
-{
-    for (std::size_t at = 0; at < text.size();)
-    {
-        const auto lead = static_cast<unsigned char> (text[at]);
-        std::size_t length = 1;
-        unsigned char low = 0x80, high = 0xBF; // the range of the byte after the lead
-
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : low;
-            high = lead == 0xED ? 0x9F : high;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : low;
-            high = lead == 0xF4 ? 0x8F : high;
-        }
-        else if (lead >= 0x80)
-            return false;
-
-        if (text.size() - at < length)
-            return false;
-
-        for (std::size_t i = 1; i < length; ++i)
-        {
-            const auto next = static_cast<unsigned char> (text[at + i]);
-
-            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
-                return false;
-        }
-
-        at += length;
-    }
-
-    return true;
-}
-
 inline std::string parseBounded (picojson::value& out, std::string_view text, bool wholeText)
 {
     BoundedParseContext context (&out, kMaxNesting);
@@ -210,7 +168,7 @@ inline bool suitsJuceParser (std::string_view text, std::size_t limit)
 {
     constexpr std::size_t maxIntegerDigits = 18, maxExponentDigits = 9;
 
-    if (! detail::isWellFormedUtf8 (text))
+    if (! vela::text::isWellFormedUtf8 (text))
         return false;
 
     std::size_t at = 0;

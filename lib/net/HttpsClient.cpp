@@ -1,6 +1,7 @@
 #include "net/HttpsClient.h"
 
 #include "net/TlsConnection.h"
+#include "text/Ascii.h"
 
 #include <cstddef>
 #include <string>
@@ -19,21 +20,6 @@ Response failure (std::string error)
     Response response;
     response.error = std::move (error);
     return response;
-}
-
-char asciiLower (char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char> (c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringCase (const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower (a[i]) != asciiLower (b[i]))
-            return false;
-    return true;
 }
 
 /** Reads until the server closes. A response still arriving at the I/O deadline fails as a
@@ -115,7 +101,7 @@ std::string buildRequestText (const Request& request, const ParsedUrl& url)
     for (const auto& [name, value] : request.headers)
     {
         text += name + ": " + value + "\r\n";
-        callerSetLength = callerSetLength || equalsIgnoringCase (name, "Content-Length");
+        callerSetLength = callerSetLength || text::equalsIgnoringAsciiCase (name, "Content-Length");
     }
     if (isPost && ! callerSetLength)
         text += "Content-Length: " + std::to_string (request.body.size()) + "\r\n";

@@ -1,5 +1,7 @@
 #include "net/Response.h"
 
+#include "text/Ascii.h"
+
 #include <cstddef>
 
 namespace vela::net::internal
@@ -21,27 +23,8 @@ std::size_t hexValue (char c)
     return static_cast<std::size_t> (c - 'A' + 10);
 }
 
-char toLower (char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char> (c - 'A' + 'a') : c;
-}
-
-std::string lowerCased (std::string text)
-{
-    for (auto& c : text)
-        c = toLower (c);
-    return text;
-}
-
-std::string trimmed (const std::string& text)
-{
-    const char* const blanks = " \t\r";
-    const auto first = text.find_first_not_of (blanks);
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of (blanks);
-    return text.substr (first, last - first + 1);
-}
+// Header fields: optional blanks around names and values, case ignored (as HTTP has it).
+constexpr std::string_view kHeaderBlanks = " \t\r";
 
 /** Reads the status code from the (at most four) characters after the first space. */
 std::int32_t readStatusCode (const std::string& statusLine)
@@ -75,8 +58,8 @@ bool headersSayChunked (const std::string& headerBlock, std::size_t firstLineSta
         const auto colon = line.find (':');
         if (colon == std::string::npos)
             continue;
-        const auto name = lowerCased (trimmed (line.substr (0, colon)));
-        const auto value = lowerCased (trimmed (line.substr (colon + 1)));
+        const auto name = text::asciiLower (text::trimAscii (std::string_view (line).substr (0, colon), kHeaderBlanks));
+        const auto value = text::asciiLower (text::trimAscii (std::string_view (line).substr (colon + 1), kHeaderBlanks));
         if (name == "transfer-encoding" && value.find ("chunked") != std::string::npos)
             chunked = true;
     }

@@ -274,3 +274,18 @@ TEST_F (FactoryPresetsTest, RefusesAFolderHoldingPresetsItDidNotWrite)
         ASSERT_TRUE (output.deleteRecursively());
     }
 }
+
+TEST_F (FactoryPresetsTest, ReadsBandNamesInAnyLetterCaseAsTheRendererDoes)
+{
+    const auto table = folder.getChildFile ("table.json");
+    const auto output = folder.getChildFile ("Factory");
+    ASSERT_TRUE (table.replaceWithText (tableOf ({ R"({ "name": "Cased", "author": "Velatone", "description": "",
+        "tags": ["Bass", "Warm"], "parameters": { "distortion_mix": 0.5 }, "selectedBand": "High",
+        "orders": { "Low": ["pedal", "reducer", "crusher", "folder", "clipper"] } })" })));
+
+    const auto result = vela::tooltest::runTool (VELA_FACTORY_PRESETS_EXECUTABLE,
+                                                 { table.getFullPathName(), output.getFullPathName() });
+
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (output.getChildFile ("Cased.veladistortionpreset").existsAsFile());
+}

@@ -1,6 +1,7 @@
 #include "FactoryTable.h"
 
 #include "db/PathText.h"
+#include "engine/BandNames.h"
 #include "engine/EngineProcessor.h"
 
 #include <cmath>
@@ -37,17 +38,6 @@ struct Checked
 juce::String number (double value)
 {
     return juce::String (value, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-}
-
-std::optional<Band> bandNamed (const juce::String& name)
-{
-    if (name == "low")
-        return Band::Low;
-    if (name == "mid")
-        return Band::Mid;
-    if (name == "high")
-        return Band::High;
-    return std::nullopt;
 }
 
 /** Reads one entry; @p where prefixes every message ("preset 3 'Name'"). */
@@ -101,7 +91,7 @@ public:
             auto bandName = text ("selectedBand", true);
             if (! bandName.ok())
                 return bandName.refusal;
-            const auto band = bandNamed (*bandName.value);
+            const auto band = bandNamed (bandName.value->toStdString());
             if (! band.has_value())
                 return fail ("selectedBand must be \"low\", \"mid\" or \"high\"");
             if (*band == Band::Mid)
@@ -222,7 +212,7 @@ private:
             return fail ("needs \"orders\" as an object of bands");
         for (const auto& property : object->getProperties())
         {
-            const auto band = bandNamed (property.name.toString());
+            const auto band = bandNamed (property.name.toString().toStdString());
             if (! band.has_value())
                 return fail ("order for unknown band '" + property.name.toString() + "' (low, mid or high)");
             auto checked = order (property.name.toString(), property.value);

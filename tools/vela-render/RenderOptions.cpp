@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "engine/BandNames.h"
 #include "engine/DistortionProcessor.h"
 #include "engine/EngineProcessor.h"
 
@@ -56,18 +57,6 @@ std::optional<double> parseNumber (const std::string& text)
     if (end != text.c_str() + text.size() || errno != 0 || ! std::isfinite (value))
         return std::nullopt;
     return value;
-}
-
-std::optional<Band> parseBand (const std::string& name)
-{
-    const auto lower = juce::String (name).toLowerCase();
-    if (lower == "low")
-        return Band::Low;
-    if (lower == "mid")
-        return Band::Mid;
-    if (lower == "high")
-        return Band::High;
-    return std::nullopt;
 }
 
 juce::String number (float value)
@@ -142,7 +131,7 @@ ParseResult parseArguments (const std::vector<std::string>& arguments)
             }
             else
             {
-                const auto band = parseBand (name);
+                const auto band = bandNamed (name);
                 if (! band.has_value())
                     return { {}, "unknown band '" + name + "' in --order (low, mid or high)" };
                 const auto order = parseOrder (text);

@@ -1,4 +1,5 @@
 #include "db/PathText.h"
+#include "text/Ascii.h"
 #include "ui/Contrast.h"
 #include "ui/Text.h"
 #include "ui/presets/PresetBrowser.h"
@@ -117,7 +118,7 @@ void PresetBrowser::SaveCard::open (Mode newMode, const vela::db::PresetMeta& me
         known.push_back (count.tag);
     std::stable_sort (known.begin(), known.end(),
                       [] (const std::string& a, const std::string& b)
-                      { return vela::db::asciiLower (a) < vela::db::asciiLower (b); });
+                      { return vela::text::asciiLower (a) < vela::text::asciiLower (b); });
     tagEditor.setKnownTags (std::move (known));
     tagEditor.updateSuggestions();
 

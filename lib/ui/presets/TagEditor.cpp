@@ -1,6 +1,6 @@
 #include "ui/presets/TagEditor.h"
 
-#include "db/PathText.h"
+#include "text/Ascii.h"
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
 #include "ui/Text.h"
@@ -21,17 +21,6 @@ constexpr int kMinInputWidth = 179;
 constexpr juce::uint8 kHighlightAlpha = 0x59;
 constexpr juce::uint8 kChipOutlineAlpha = 0x59;
 static_assert (TagEditor::kMinimumHeight == 2 * kInset + kLinePitch + kChipLineHeight);
-
-std::string trimmed (const std::string& text)
-{
-    const auto isBlank = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t start = 0, end = text.size();
-    while (start < end && isBlank (text[start]))
-        ++start;
-    while (end > start && isBlank (text[end - 1]))
-        --end;
-    return text.substr (start, end - start);
-}
 } // namespace
 
 //==============================================================================
@@ -222,7 +211,7 @@ juce::Font TagEditor::fontOf (float height, bool bold) const
 
 void TagEditor::addTag (std::string tag)
 {
-    tag = trimmed (tag);
+    tag = std::string (vela::text::trimAscii (tag));
 
     if (tag.empty())
         return;
@@ -263,7 +252,7 @@ void TagEditor::clearTags()
 
 void TagEditor::commitText()
 {
-    const auto text = trimmed (textInput.getText().toStdString());
+    const auto text = std::string (vela::text::trimAscii (textInput.getText().toStdString()));
     textInput.clear();
     hidePopup();
 
@@ -299,7 +288,7 @@ void TagEditor::acceptSuggestion (int index)
 void TagEditor::updateSuggestions()
 {
     suggestions.clear();
-    const auto query = vela::db::asciiLower (trimmed (textInput.getText().toStdString()));
+    const auto query = vela::text::asciiLower (vela::text::trimAscii (textInput.getText().toStdString()));
 
     if (! query.empty())
     {
@@ -307,11 +296,11 @@ void TagEditor::updateSuggestions()
 
         for (const auto& known : knownTags)
         {
-            const auto lower = vela::db::asciiLower (known);
+            const auto lower = vela::text::asciiLower (known);
             bool taken = false;
 
             for (const auto& tag : tagList)
-                taken = taken || vela::db::asciiLower (tag) == lower;
+                taken = taken || vela::text::asciiLower (tag) == lower;
 
             if (taken)
                 continue;
@@ -336,13 +325,13 @@ void TagEditor::updateSuggestions()
     highlighted = -1;
 
     for (std::size_t i = 0; i < suggestions.size(); ++i)
-        if (vela::db::asciiLower (suggestions[i]) == query)
+        if (vela::text::asciiLower (suggestions[i]) == query)
         {
             highlighted = static_cast<int> (i);
             break;
         }
 
-    if (highlighted < 0 && ! suggestions.empty() && vela::db::asciiLower (suggestions.front()).rfind (query, 0) == 0)
+    if (highlighted < 0 && ! suggestions.empty() && vela::text::asciiLower (suggestions.front()).rfind (query, 0) == 0)
         highlighted = 0;
 
     if (suggestions.empty())

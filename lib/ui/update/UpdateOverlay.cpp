@@ -1,5 +1,6 @@
 #include "ui/update/UpdateOverlay.h"
 
+#include "text/Utf8.h"
 #include "ui/Contrast.h"
 #include "ui/Fonts.h"
 #include "ui/Text.h"
@@ -69,11 +70,7 @@ std::string notesForDisplay (const std::string& notes)
     if (end != std::string::npos)
         ++end; // the line end stays
     else
-    {
-        end = limit;
-        while (end > 0 && (static_cast<unsigned char> (notes[end]) & 0xC0) == 0x80) // inside a character
-            --end;
-    }
+        end = vela::text::characterBoundaryBefore (notes, limit);
     return notes.substr (0, end) + "\xe2\x80\xa6";
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "MemoryFileSystem.h"
 #include "PresetFixtures.h"
 #include "TempDir.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -440,6 +441,34 @@ TEST (PresetLibraryNames, SanitizeBaseName)
 
     for (const auto& [input, expected] : cases)
         EXPECT_EQ (sanitizeBaseName (input), expected) << input;
+}
+
+// Malformed UTF-8 never reaches a file name: surrogates, values beyond U+10FFFF and overlong
+// forms (an overlong "/" included) each become U+FFFD per byte, as a stray byte does.
+TEST (PresetLibraryNames, SanitizeBaseNameWritesOnlyWellFormedUtf8)
+{
+    constexpr std::string_view kFffd = "\xEF\xBF\xBD";
+    const auto replaced = [&] (int bytes)
+    {
+        std::string result;
+        for (int i = 0; i < bytes; ++i)
+            result += kFffd;
+        return result;
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        { "a\xED\xA0\x80z", "a" + replaced (3) + "z" },
+        { "a\xF7\xBF\xBF\xBFz", "a" + replaced (4) + "z" },
+        { "a\xF4\x90\x80\x80z", "a" + replaced (4) + "z" },
+        { "a\xC0\xAFz", "a" + replaced (2) + "z" },
+        { "a\xE0\x80\xAEz", "a" + replaced (3) + "z" },
+    };
+
+    for (const auto& [input, expected] : cases)
+    {
+        const auto name = sanitizeBaseName (input);
+        EXPECT_EQ (name, expected) << input;
+        EXPECT_TRUE (vela::text::isWellFormedUtf8 (name)) << input;
+    }
 }
 
 TEST (PresetLibraryNames, UniqueFileName)
