@@ -1,3 +1,4 @@
+#include "ScratchFolder.h"
 #include "editor/SettingsIO.h"
 #include "engine/HavoclinePresetHost.h"
 #include "engine/HavoclineProcessor.h"
@@ -16,8 +17,6 @@ namespace
 class PresetHostTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { folder.deleteRecursively(); }
-
     std::vector<float> parameterValues()
     {
         std::vector<float> values;
@@ -27,8 +26,8 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-preset-host", {}, false);
+    vela::test::ScratchFolder scratch;
+    const juce::File& folder = scratch.folder;
     const havocline::PluginPaths paths { folder.getChildFile ("product"), folder.getChildFile ("product/settings.json") };
     HavoclineProcessor processor { {}, paths };
     HavoclinePresetHost& host = processor.presetHost;

@@ -1,11 +1,12 @@
+#include "Eventually.h"
+#include "ScratchFolder.h"
 #include "engine/HavoclineProcessor.h"
 #include "engine/SharedPresets.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using havocline::SharedPresets;
+using vela::test::eventually;
 
 namespace
 {
@@ -15,9 +16,7 @@ class SharedPresetsTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE (base.createDirectory()); }
 
-    void TearDown() override { base.deleteRecursively(); }
-
-    std::shared_ptr<SharedPresets> holder() const { return SharedPresets::forBase (base); }
+    std::shared_ptr<SharedPresets> shared() const { return SharedPresets::forBase (base); }
 
     // A processor over the scratch folder's presets.
     std::unique_ptr<HavoclineProcessor> processor() const
@@ -26,16 +25,8 @@ protected:
                                                      havocline::PluginPaths { base, base.getChildFile ("settings.json") });
     }
 
-    static bool eventually (const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 10000 && ! condition(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-        return condition();
-    }
-
-    const juce::File base =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-shared-presets", {}, false);
+    vela::test::ScratchFolder scratch;
+    const juce::File& base = scratch.folder;
 };
 } // namespace
 
@@ -49,13 +40,13 @@ TEST_F (SharedPresetsTest, ConfigurationOfThisPlugin)
     EXPECT_EQ (config.factoryDir, "/base/presets/Factory");
     EXPECT_TRUE (config.extraRoots.empty());
     EXPECT_EQ (config.extensions, std::vector<std::string> { ".veladistortionpreset" });
-    EXPECT_EQ (holder()->baseFolder(), base);
+    EXPECT_EQ (shared()->baseFolder(), base);
 }
 
 TEST_F (SharedPresetsTest, OneLibraryPerProcessOpenedOnce)
 {
     {
-        const auto first = holder(), second = holder();
+        const auto first = shared(), second = shared();
         ASSERT_EQ (&first->library(), &second->library());
         EXPECT_FALSE (first->opened);
 
@@ -75,7 +66,7 @@ TEST_F (SharedPresetsTest, OneLibraryPerProcessOpenedOnce)
     }
 
     // The last reference destroyed the holder; the next one starts afresh.
-    const auto later = holder();
+    const auto later = shared();
     EXPECT_FALSE (later->opened);
     EXPECT_FALSE (later->library().isOpen());
 }
@@ -86,14 +77,14 @@ TEST_F (SharedPresetsTest, ReleasingTheLastReferenceStopsARunningScan)
         ASSERT_TRUE (base.getChildFile ("presets/" + juce::String (i) + "/P.veladistortionpreset").create());
 
     {
-        const auto scanning = holder();
-        ASSERT_TRUE (scanning->openOncePerProcess());
-        ASSERT_TRUE (eventually ([&] { return scanning->library().scanStatus().filesFound > 0; }));
+        const auto holder = shared();
+        ASSERT_TRUE (holder->openOncePerProcess());
+        ASSERT_TRUE (eventually ([&] { return holder->library().scanStatus().filesFound > 0; }));
     }
 
     // The scan ended with the holder (its destructor joined the worker and closed the index);
     // a new holder opens the same index at once.
-    const auto later = holder();
+    const auto later = shared();
     EXPECT_FALSE (later->opened);
     EXPECT_TRUE (later->openOncePerProcess());
 }
@@ -103,12 +94,12 @@ TEST_F (SharedPresetsTest, FailedOpenIsRememberedAndNotRetried)
     // A folder where the index should be: unlike a damaged file, nothing the library may replace.
     ASSERT_TRUE (base.getChildFile ("vela.db").createDirectory());
 
-    const auto failing = holder();
-    EXPECT_FALSE (failing->openOncePerProcess());
-    EXPECT_TRUE (failing->opened);
-    EXPECT_TRUE (failing->openFailed);
-    EXPECT_FALSE (failing->openOncePerProcess());
-    EXPECT_TRUE (failing->library().search ({}).empty());
+    const auto holder = shared();
+    EXPECT_FALSE (holder->openOncePerProcess());
+    EXPECT_TRUE (holder->opened);
+    EXPECT_TRUE (holder->openFailed);
+    EXPECT_FALSE (holder->openOncePerProcess());
+    EXPECT_TRUE (holder->library().search ({}).empty());
 }
 
 TEST_F (SharedPresetsTest, EveryProcessorReferencesTheSameLibrary)
@@ -124,7 +115,7 @@ TEST_F (SharedPresetsTest, EveryProcessorReferencesTheSameLibrary)
     EXPECT_TRUE (second->sharedPresets->library().isOpen());
 
     second.reset();
-    const auto afterLastProcessor = holder();
+    const auto afterLastProcessor = shared();
     EXPECT_FALSE (afterLastProcessor->opened);
 }
 
@@ -136,7 +127,7 @@ TEST_F (SharedPresetsTest, ProcessorsOverAnotherFolderShareAnotherLibrary)
     HavoclineProcessor other ({}, { otherBase, otherBase.getChildFile ("settings.json") });
 
     ASSERT_NE (ours->sharedPresets, other.sharedPresets);
-    EXPECT_EQ (ours->sharedPresets, holder());
+    EXPECT_EQ (ours->sharedPresets, shared());
     EXPECT_EQ (other.sharedPresets->baseFolder(), otherBase);
     EXPECT_EQ (juce::File (other.sharedPresets->library().config().databasePath), otherBase.getChildFile ("vela.db"));
 
