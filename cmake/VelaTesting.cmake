@@ -9,13 +9,14 @@ find_program(VELA_XVFB_RUN xvfb-run)
 add_custom_target(vela_thread_tests)
 
 # vela_add_test(NAME SOURCES src... [LIBS lib...] [DISPLAY] [TIMEOUT s] [THREADS [THREAD_TESTS filter]])
-# One GoogleTest executable registered as one ctest test. DISPLAY runs it under xvfb-run.
+# One GoogleTest executable registered as one ctest test, with the test support (tests/support)
+# on its include path. DISPLAY runs it under xvfb-run.
 # THREADS labels it "threads", so that `make tsan` runs it under ThreadSanitizer; THREAD_TESTS
 # is then the GoogleTest filter of the cases that run threads, and only those run there.
 function(vela_add_test name)
     cmake_parse_arguments(ARG "DISPLAY;THREADS" "TIMEOUT;THREAD_TESTS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main vela::warnings)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} vela_test_support GTest::gtest GTest::gtest_main vela::warnings)
     if(ARG_DISPLAY AND VELA_XVFB_RUN)
         add_test(NAME ${name} COMMAND ${VELA_XVFB_RUN} -a $<TARGET_FILE:${name}>)
     else()
@@ -64,14 +65,15 @@ function(vela_add_fuzzer name)
 endfunction()
 
 # vela_add_benchmark(NAME SOURCES src... [LIBS lib...])
-# A Google Benchmark executable bench_NAME in <build>/bench; `make bench` runs them all.
+# A Google Benchmark executable bench_NAME in <build>/bench, with the test support (tests/support)
+# on its include path; `make bench` runs them all.
 if(NOT TARGET vela_benchmarks)
     add_custom_target(vela_benchmarks)
 endif()
 function(vela_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
-    target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main vela::warnings)
+    target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} vela_test_support benchmark::benchmark benchmark::benchmark_main vela::warnings)
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
     add_dependencies(vela_benchmarks bench_${name})
 endfunction()

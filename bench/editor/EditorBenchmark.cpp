@@ -2,6 +2,7 @@
 // window, one tick of each display with the repaint it asks for, opening the editor, and a new
 // plug-in instance up to its first block. No timer runs: every tick is called by hand.
 #include "PrivateHome.h"
+#include "TestSignals.h"
 #include "editor/HavoclineEditor.h"
 #include "engine/Parameters.h"
 
@@ -18,18 +19,15 @@ constexpr int kNaturalWidth = 1276;
 
 const vela::bench::PrivateHome privateHome; // before anything asks for the settings folder
 
-/** Queues @p count samples of a 110 Hz sawtooth with a 3 kHz tone into @p fifo, whose storage is @p buffer. */
-void queueSamples (juce::AbstractFifo& fifo, float* buffer, int count, int& n)
+/** Queues @p count samples of @p signal into @p fifo, whose storage is @p buffer. */
+void queueSamples (juce::AbstractFifo& fifo, float* buffer, int count, vela::test::SawWithTone& signal)
 {
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
     fifo.prepareToWrite (count, start1, size1, start2, size2);
     const auto write = [&] (int start, int size)
     {
-        for (int i = 0; i < size; ++i, ++n)
-        {
-            const auto phase = std::fmod (110.0 * n / kSampleRate, 1.0);
-            buffer[start + i] = static_cast<float> (0.45 * (2.0 * phase - 1.0) + 0.2 * std::sin (0.3927 * n));
-        }
+        for (int i = 0; i < size; ++i)
+            buffer[start + i] = signal.next();
     };
     write (start1, size1);
     write (start2, size2);
@@ -43,12 +41,12 @@ void playSignal (HavoclineProcessor& processor, HavoclineEditor& editor)
     processor.prepareToPlay (kSampleRate, kBlockSize);
     juce::AudioBuffer<float> buffer (2, kBlockSize);
     juce::MidiBuffer midi;
-    for (int block = 0, n = 0; block < 94; ++block)
+    vela::test::SawWithTone signal;
+    for (int block = 0; block < 94; ++block)
     {
-        for (int i = 0; i < kBlockSize; ++i, ++n)
+        for (int i = 0; i < kBlockSize; ++i)
         {
-            const auto phase = std::fmod (110.0 * n / kSampleRate, 1.0);
-            const auto sample = static_cast<float> (0.45 * (2.0 * phase - 1.0) + 0.2 * std::sin (0.3927 * n));
+            const auto sample = signal.next();
             buffer.setSample (0, i, sample);
             buffer.setSample (1, i, sample);
         }
@@ -114,10 +112,10 @@ void spectrumTick (benchmark::State& state)
     OpenEditor open (static_cast<int> (state.range (0)));
     auto& spectrum = open.editor.getSpectrum();
     const auto area = open.areaOf (spectrum);
-    int n = 0;
+    vela::test::SawWithTone signal;
     for (auto _ : state)
     {
-        queueSamples (open.processor.spectrumFifo, open.processor.spectrumBuffer.data(), 1024, n);
+        queueSamples (open.processor.spectrumFifo, open.processor.spectrumBuffer.data(), 1024, signal);
         spectrum.timerCallback();
         open.paint (area);
     }
@@ -133,10 +131,10 @@ void scopeTick (benchmark::State& state)
     auto& fifo = output ? open.processor.outputScopeFifo : open.processor.inputScopeFifo;
     auto* buffer = output ? open.processor.outputScopeBuffer.data() : open.processor.inputScopeBuffer.data();
     const auto area = open.areaOf (scope);
-    int n = 0;
+    vela::test::SawWithTone signal;
     for (auto _ : state)
     {
-        queueSamples (fifo, buffer, 1600, n);
+        queueSamples (fifo, buffer, 1600, signal);
         scope.timerCallback();
         open.paint (area);
     }

@@ -33,7 +33,7 @@ struct PresetCollection
 
     int count = 0;
     juce::File base;
-    std::unique_ptr<juce::SharedResourcePointer<havocline::SharedPresets>> shared;
+    std::shared_ptr<havocline::SharedPresets> shared;
 
     explicit PresetCollection (int presetCount) : count (presetCount)
     {
@@ -83,9 +83,8 @@ struct PresetCollection
         base.getChildFile (juce::String (vela::db::kFavouritesFileName.data(), vela::db::kFavouritesFileName.size()))
             .replaceWithText (juce::JSON::toString (juce::var (object)));
 
-        havocline::SharedPresets::presetRootOverride = base;
-        shared = std::make_unique<juce::SharedResourcePointer<havocline::SharedPresets>>();
-        auto& presets = **shared;
+        shared = havocline::SharedPresets::forBase (base);
+        auto& presets = *shared;
         presets.library().open();
         presets.library().scanOnCallingThread();
         presets.opened = true; // the editors find it open and request no scan of their own
@@ -117,7 +116,7 @@ struct OpenEditor
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     PresetCollection& collection;
-    HavoclineProcessor processor;
+    HavoclineProcessor processor { {}, { collection.base, havocline::PluginPaths::ofUser().settingsFile } };
     HavoclineEditor editor { processor };
     juce::Image image;
     std::int64_t clockMs = 1'000'000;

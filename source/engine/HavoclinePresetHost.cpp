@@ -14,7 +14,10 @@ namespace
 const juce::Identifier kPresetAuthorKey ("presetAuthor");
 }
 
-HavoclinePresetHost::HavoclinePresetHost (HavoclineProcessor& owner) : processor (owner) {}
+HavoclinePresetHost::HavoclinePresetHost (HavoclineProcessor& owner, juce::File settings)
+    : processor (owner), settingsFile (std::move (settings))
+{
+}
 
 std::vector<unsigned char> HavoclinePresetHost::captureState()
 {
@@ -45,7 +48,7 @@ std::string HavoclinePresetHost::pluginVersion() const
 
 std::string HavoclinePresetHost::defaultAuthor() const
 {
-    const auto root = SettingsIO::readRootFrom (settingsFile());
+    const auto root = SettingsIO::readRootFrom (settingsFile);
     const auto* object = root.getDynamicObject();
 
     if (object == nullptr || ! object->hasProperty (kPresetAuthorKey))
@@ -128,12 +131,7 @@ void HavoclinePresetHost::authorUsed (const std::string& author)
 {
     juce::NamedValueSet values;
     values.set (kPresetAuthorKey, juce::String::fromUTF8 (author.data(), static_cast<int> (author.size())));
-    SettingsIO::writeKeysTo (settingsFile(), values);
-}
-
-juce::File HavoclinePresetHost::settingsFile() const
-{
-    return settingsFileOverride == juce::File() ? SettingsIO::settingsFile() : settingsFileOverride;
+    SettingsIO::writeKeysTo (settingsFile, values);
 }
 
 } // namespace havocline

@@ -24,11 +24,8 @@ namespace havocline
 class HavoclinePresetHost final : public vela::ui::presets::PresetHost
 {
 public:
-    /** When not empty, the settings file used instead of SettingsIO::settingsFile() (tests).
-        Message thread. */
-    static inline juce::File settingsFileOverride;
-
-    explicit HavoclinePresetHost (HavoclineProcessor& owner);
+    /** A host for @p owner that remembers the author in @p settingsFile (PluginPaths). */
+    HavoclinePresetHost (HavoclineProcessor& owner, juce::File settingsFile);
 
     /** The processor's state as a preset carries it: the sound, without the instance's own
         data (Scope::preset). */
@@ -84,11 +81,11 @@ public:
     std::optional<vela::db::PresetRow> findLoaded (vela::db::PresetLibrary& library);
 
 private:
-    juce::File settingsFile() const;
     /** Keeps @p name and the sound now as the loaded preset's. */
     void takeSoundOf (const std::string& name);
 
     HavoclineProcessor& processor;
+    const juce::File settingsFile;
     mutable std::mutex loadedLock;
     LoadedPreset loadedPreset; // guarded by loadedLock
     // The sound the loaded preset set; empty while none is loaded. Guarded by loadedLock.

@@ -1,6 +1,7 @@
 #include "engine/HavoclineProcessor.h"
 
-HavoclineProcessor::HavoclineProcessor (EditorFactory factory) : editorFactory (std::move (factory))
+HavoclineProcessor::HavoclineProcessor (EditorFactory factory, havocline::PluginPaths userPaths)
+    : paths (std::move (userPaths)), editorFactory (std::move (factory))
 {
     tailNotifier.start();
 }

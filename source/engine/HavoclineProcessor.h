@@ -5,6 +5,7 @@
 #include "engine/EditHistory.h"
 #include "engine/EngineProcessor.h"
 #include "engine/HavoclinePresetHost.h"
+#include "engine/PluginPaths.h"
 #include "engine/PrefsIgnoredVersionStore.h"
 #include "engine/SharedPresets.h"
 #include "engine/SharedUpdateClient.h"
@@ -26,10 +27,10 @@ public:
     /** Creates the editor for a processor; supplied by the plug-in wrapper, which links the editor. */
     using EditorFactory = std::function<juce::AudioProcessorEditor*(HavoclineProcessor&)>;
 
-    /** Builds the engine and the services, and starts telling the host about tail changes.
-        Without an editor factory the processor has no editor (as in tests that need the sound
-        and the services only). */
-    explicit HavoclineProcessor (EditorFactory editorFactory = {});
+    /** Builds the engine and the services over @p paths, and starts telling the host about tail
+        changes. Without an editor factory the processor has no editor (as in tests that need the
+        sound and the services only). */
+    explicit HavoclineProcessor (EditorFactory editorFactory = {}, havocline::PluginPaths paths = havocline::PluginPaths::ofUser());
     ~HavoclineProcessor() override;
 
     juce::AudioProcessorEditor* createEditor() override;
@@ -59,13 +60,17 @@ public:
     /** The update version the user chose to skip ("update_prefs.json"). Message thread. */
     havocline::PrefsIgnoredVersionStore ignoredVersionStore;
 
-    /** The process's one preset library, shared by every processor; the last processor to go
-        destroys it, stopping and joining a running scan. Message thread. */
-    juce::SharedResourcePointer<havocline::SharedPresets> sharedPresets;
+    /** The folders this instance keeps the user's data in, as given at construction. */
+    const havocline::PluginPaths paths;
+
+    /** The process's preset library over paths.presetRoot, shared by every processor given that
+        folder; the last of them to go destroys it, stopping and joining a running scan. Message
+        thread. */
+    const std::shared_ptr<havocline::SharedPresets> sharedPresets = havocline::SharedPresets::forBase (paths.presetRoot);
 
     /** The plug-in's side of the preset interface, handed to the preset bar and browser with the
         shared library. Lives as long as the processor. Message thread. */
-    havocline::HavoclinePresetHost presetHost { *this };
+    havocline::HavoclinePresetHost presetHost { *this, paths.settingsFile };
 
     /** The undo history; a host's session restore clears it. Message thread. */
     vela::engine::EditHistory history { *this };

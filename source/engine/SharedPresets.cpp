@@ -1,11 +1,37 @@
 #include "engine/SharedPresets.h"
 
-#include "editor/SettingsIO.h"
+#include <map>
+#include <mutex>
 
 namespace havocline
 {
 
-SharedPresets::SharedPresets() : presetLibrary (pluginConfig (baseFolder()), juceFileSystem) {}
+std::shared_ptr<SharedPresets> SharedPresets::forBase (const juce::File& base)
+{
+    // Weak references, so that the last processor to go destroys the holder; a base folder whose
+    // holder is gone gets a new one, and its entry is dropped.
+    static std::mutex lock;
+    static std::map<juce::String, std::weak_ptr<SharedPresets>> holders;
+
+    const std::scoped_lock guard (lock);
+
+    for (auto it = holders.begin(); it != holders.end();)
+        it = it->second.expired() ? holders.erase (it) : std::next (it);
+
+    auto& slot = holders[base.getFullPathName()];
+
+    if (auto alive = slot.lock())
+        return alive;
+
+    auto created = std::make_shared<SharedPresets> (base);
+    slot = created;
+    return created;
+}
+
+SharedPresets::SharedPresets (const juce::File& baseFolder)
+    : base (baseFolder), presetLibrary (pluginConfig (baseFolder), juceFileSystem)
+{
+}
 
 SharedPresets::~SharedPresets() = default;
 
@@ -24,11 +50,6 @@ bool SharedPresets::openOncePerProcess()
 
     presetLibrary.requestScan();
     return true;
-}
-
-juce::File SharedPresets::baseFolder()
-{
-    return presetRootOverride.getFullPathName().isNotEmpty() ? presetRootOverride : SettingsIO::productDir();
 }
 
 vela::db::PresetLibraryConfig SharedPresets::pluginConfig (const juce::File& base)

@@ -6,22 +6,26 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace havocline
 {
 
-/** The process's one preset library with its file system, shared by every processor through
-    juce::SharedResourcePointer<SharedPresets>: the first processor creates it, the last one to go
-    destroys it, which stops and joins a running scan. Constructing it opens nothing; the first
-    editor of the process opens the library (openOncePerProcess). Message thread, except what
-    PresetLibrary allows from other threads. */
+/** The process's preset library over one base folder, with its file system, shared by every
+    processor through forBase: the first one to ask for a base folder creates its holder, the last
+    one to let go destroys it, which stops and joins a running scan. Processors given another base
+    folder (tests) share another holder, so no one sees a library over folders it was not given.
+    Constructing it opens nothing; the first editor over it opens the library
+    (openOncePerProcess). Message thread, except what PresetLibrary allows from other threads. */
 class SharedPresets
 {
 public:
-    /** When not empty, the base folder of the preset database and folders instead of the product
-        folder (tests and tools). Takes effect when set before the holder is created. */
-    static inline juce::File presetRootOverride;
+    /** The holder over @p base: the one alive when another reference to it is, else a new one.
+        Any thread. */
+    static std::shared_ptr<SharedPresets> forBase (const juce::File& base);
 
-    SharedPresets();
+    /** A holder of its own over @p base; forBase shares one. */
+    explicit SharedPresets (const juce::File& base);
     ~SharedPresets();
 
     /** The library; lives as long as this holder. */
@@ -40,8 +44,8 @@ public:
         Returns whether the library is open. Message thread. */
     bool openOncePerProcess();
 
-    /** The base folder in use: presetRootOverride when set, else SettingsIO::productDir(). */
-    static juce::File baseFolder();
+    /** The base folder this holder was created over. */
+    const juce::File& baseFolder() const noexcept { return base; }
 
     /** The library configuration of this plug-in under a base folder: "vela.db", "presets" and
         "presets/Factory" in it, product "vela-distortion", the plug-in's version and the
@@ -49,6 +53,7 @@ public:
     static vela::db::PresetLibraryConfig pluginConfig (const juce::File& base);
 
 private:
+    const juce::File base;
     vela::ui::presets::JuceFileSystem juceFileSystem;
     vela::db::PresetLibrary presetLibrary;
 

@@ -1,12 +1,11 @@
 #include "EditorTestSupport.h"
+#include "FakeUpdateService.h"
 
 #include "editor/HavoclineLookAndFeel.h"
 #include "editor/HavoclineSettingsPanel.h"
 #include "update/GatehouseUpdateClient.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace
@@ -16,47 +15,7 @@ using namespace std::chrono_literals;
 using vela::ui::update::CheckState;
 using vela::ui::update::FetchResult;
 using vela::ui::update::GatehouseUpdateClient;
-
-/** An update service answering every request with one result; while shut, a request waits
-    until the gate opens or the client aborts it. */
-class ServiceGate
-{
-public:
-    explicit ServiceGate (FetchResult result, bool startShut = false) : answer (std::move (result)), shut (startShut) {}
-
-    vela::ui::update::Fetcher fetcher()
-    {
-        return [this] (const std::string&, const std::function<bool()>& shouldAbort)
-        {
-            std::unique_lock<std::mutex> lock (mutex);
-            ++requests;
-            changed.notify_all();
-            while (shut && ! shouldAbort())
-                changed.wait_for (lock, 10ms);
-            return answer;
-        };
-    }
-
-    void open()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        shut = false;
-        changed.notify_all();
-    }
-
-    void waitForRequest()
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        changed.wait_for (lock, 5s, [this] { return requests > 0; });
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    FetchResult answer;
-    bool shut;
-    int requests = 0;
-};
+using vela::test::FakeUpdateService;
 
 FetchResult offering (const std::string& downloadUrl)
 {
@@ -103,7 +62,7 @@ class HavoclineSettingsPanelTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI gui;
-    ServiceGate service { offering (kTarballUrl), true };
+    FakeUpdateService service { offering (kTarballUrl), true };
     GatehouseUpdateClient client { clientConfig(), service.fetcher() };
     HavoclineLookAndFeel look;
     std::unique_ptr<HavoclineSettingsPanel> panel;
@@ -127,7 +86,7 @@ protected:
 
     void settleWithUpdate()
     {
-        service.open();
+        service.release();
         client.checkOnce();
         waitUntilSettled (client);
     }
@@ -309,13 +268,13 @@ TEST_F (HavoclineSettingsPanelTest, SupportIsShownOnlyWithASupportPageAndTheOthe
 TEST_F (HavoclineSettingsPanelTest, OpenedDuringACheckShowsTheResultWhenTheCheckEnds)
 {
     client.checkOnce();
-    service.waitForRequest();
+    service.waitUntilFetching();
     openPanel();
     EXPECT_EQ (panel->getStatusText(), juce::String::fromUTF8 ("Checking\xe2\x80\xa6"));
     EXPECT_FALSE (panel->getCheckButton().isEnabled());
     EXPECT_FALSE (panel->getDownloadButton().isEnabled());
 
-    service.open();
+    service.release();
     waitUntilSettled (client);
     panel->timerCallback();
     EXPECT_EQ (panel->getStatusText(), "Version 2026.10.3 is available");
@@ -331,7 +290,7 @@ TEST_F (HavoclineSettingsPanelTest, CheckForUpdatesPollsUntilTheAnswer)
     EXPECT_EQ (panel->getStatusText(), juce::String::fromUTF8 ("Checking\xe2\x80\xa6"));
     EXPECT_FALSE (panel->getCheckButton().isEnabled());
 
-    service.open();
+    service.release();
     waitUntilSettled (client);
     panel->timerCallback();
     EXPECT_EQ (panel->getStatusText(), "Version 2026.10.3 is available");
@@ -383,7 +342,7 @@ TEST_F (HavoclineSettingsPanelTest, OnlyHttpsUrlsWithAHostReachTheBrowser)
     };
     for (const auto& c : cases)
     {
-        ServiceGate gate (offering (c.url));
+        FakeUpdateService gate (offering (c.url));
         GatehouseUpdateClient offeringClient (clientConfig(), gate.fetcher());
         offeringClient.checkOnce();
         waitUntilSettled (offeringClient);

@@ -1,6 +1,7 @@
 #include "editor/SettingsIO.h"
 
 #include "FileSizeLimit.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,10 @@
 extern char** environ;
 
 using havocline::SettingsIO;
+using vela::test::ScratchFolder;
 
 namespace
 {
-// A fresh folder under the temporary folder, deleted with its content at the end.
-struct ScratchFolder
-{
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    const juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-settings", {}, false);
-};
-
 juce::String bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;

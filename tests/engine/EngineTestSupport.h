@@ -1,7 +1,8 @@
 #pragma once
 
-#include "WorstCaseSettings.h"
 #include "ParameterHost.h"
+#include "TestSignals.h"
+#include "WorstCaseSettings.h"
 #include "engine/Parameters.h"
 
 #include <gtest/gtest.h>
@@ -46,23 +47,8 @@ inline float parameterValue (juce::AudioProcessorValueTreeState& parameters, con
     return parameters.getRawParameterValue (id)->load();
 }
 
-/** A deterministic broadband test signal: a few detuned sines with a slow amplitude change. */
-inline float testSignal (int channel, int n)
-{
-    const float t = static_cast<float> (n);
-    return 0.4f * std::sin (0.031f * t + static_cast<float> (channel)) + 0.25f * std::sin (0.4f * t)
-           + 0.1f * std::sin (2.1f * t + 0.5f * static_cast<float> (channel));
-}
-
-/** A stereo (or mono) buffer of the test signal starting at sample @p start. */
-inline juce::AudioBuffer<float> signalBlock (int numChannels, int numSamples, int start = 0)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int n = 0; n < numSamples; ++n)
-            buffer.setSample (channel, n, testSignal (channel, start + n));
-    return buffer;
-}
+using vela::test::signalBlock;
+using vela::test::testSignal;
 
 /** Every sample of a channel, for comparisons. */
 inline std::vector<float> channelData (const juce::AudioBuffer<float>& buffer, int channel)

@@ -1,3 +1,4 @@
+#include "ScratchFolder.h"
 #include "editor/SettingsIO.h"
 #include "engine/HavoclinePresetHost.h"
 #include "engine/HavoclineProcessor.h"
@@ -16,14 +17,6 @@ namespace
 class PresetHostTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { HavoclinePresetHost::settingsFileOverride = folder.getChildFile ("product/settings.json"); }
-
-    void TearDown() override
-    {
-        HavoclinePresetHost::settingsFileOverride = juce::File();
-        folder.deleteRecursively();
-    }
-
     std::vector<float> parameterValues()
     {
         std::vector<float> values;
@@ -33,9 +26,10 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-preset-host", {}, false);
-    HavoclineProcessor processor;
+    vela::test::ScratchFolder scratch;
+    const juce::File& folder = scratch.folder;
+    const havocline::PluginPaths paths { folder.getChildFile ("product"), folder.getChildFile ("product/settings.json") };
+    HavoclineProcessor processor { {}, paths };
     HavoclinePresetHost& host = processor.presetHost;
 };
 } // namespace
@@ -88,14 +82,14 @@ TEST_F (PresetHostTest, AuthorIsRememberedInTheSettingsFileBesideItsOtherKeys)
 {
     EXPECT_EQ (host.defaultAuthor(), "") << "no settings file yet";
 
-    const auto file = HavoclinePresetHost::settingsFileOverride;
+    const auto file = paths.settingsFile;
     ASSERT_TRUE (SettingsIO::writeKeysTo (file, { { "editorWidth", 1234 }, { "theme", "PAPER" } }));
 
     host.authorUsed ("Ada Lovelace");
     EXPECT_EQ (host.defaultAuthor(), "Ada Lovelace");
 
     // Another instance (the plug-in loaded again) reads the same author.
-    HavoclineProcessor again;
+    HavoclineProcessor again { {}, paths };
     EXPECT_EQ (again.presetHost.defaultAuthor(), "Ada Lovelace");
 
     const auto root = SettingsIO::readRootFrom (file);
@@ -139,7 +133,7 @@ TEST_F (PresetHostTest, ASessionRemembersTheLoadedPresetAndAPresetCarriesNone)
         << "a preset does not name the preset loaded when it was saved";
 
     // The session reopens in a new instance.
-    HavoclineProcessor reopened;
+    HavoclineProcessor reopened { {}, paths };
     reopened.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
     const auto restored = reopened.presetHost.loaded();
     EXPECT_EQ (restored.name, row.name);
@@ -181,7 +175,7 @@ TEST_F (PresetHostTest, TheSoundIsComparedWithTheOneTheLoadedPresetOrARestoredSe
     host.rememberLoaded (row);
     juce::MemoryBlock session;
     processor.getStateInformation (session);
-    HavoclineProcessor reopened;
+    HavoclineProcessor reopened { {}, paths };
     reopened.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
     EXPECT_FALSE (reopened.presetHost.differsFromLoaded());
     reopened.parameters.getParameter (bandedID (ParameterIDs::softClipDrive, Band::Mid))->setValueNotifyingHost (0.987f);

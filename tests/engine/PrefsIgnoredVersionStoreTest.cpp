@@ -1,6 +1,7 @@
 #include "engine/PrefsIgnoredVersionStore.h"
 
 #include "FileSizeLimit.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,8 @@ namespace
 class PrefsIgnoredVersionStoreTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-prefs-test", "", false);
+    vela::test::ScratchFolder scratch;
+    const juce::File& folder = scratch.folder;
     juce::File prefs = folder.getChildFile ("product").getChildFile (havocline::PrefsIgnoredVersionStore::kFileName);
 };
 

@@ -1,11 +1,12 @@
+#include "Eventually.h"
+#include "ScratchFolder.h"
 #include "engine/HavoclineProcessor.h"
 #include "engine/SharedPresets.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using havocline::SharedPresets;
+using vela::test::eventually;
 
 namespace
 {
@@ -13,28 +14,19 @@ namespace
 class SharedPresetsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_TRUE (base.createDirectory()); }
+
+    std::shared_ptr<SharedPresets> shared() const { return SharedPresets::forBase (base); }
+
+    // A processor over the scratch folder's presets.
+    std::unique_ptr<HavoclineProcessor> processor() const
     {
-        ASSERT_TRUE (base.createDirectory());
-        SharedPresets::presetRootOverride = base;
+        return std::make_unique<HavoclineProcessor> (HavoclineProcessor::EditorFactory {},
+                                                     havocline::PluginPaths { base, base.getChildFile ("settings.json") });
     }
 
-    void TearDown() override
-    {
-        SharedPresets::presetRootOverride = juce::File();
-        base.deleteRecursively();
-    }
-
-    static bool eventually (const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 10000 && ! condition(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-        return condition();
-    }
-
-    const juce::File base =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vela-shared-presets", {}, false);
+    vela::test::ScratchFolder scratch;
+    const juce::File& base = scratch.folder;
 };
 } // namespace
 
@@ -48,13 +40,13 @@ TEST_F (SharedPresetsTest, ConfigurationOfThisPlugin)
     EXPECT_EQ (config.factoryDir, "/base/presets/Factory");
     EXPECT_TRUE (config.extraRoots.empty());
     EXPECT_EQ (config.extensions, std::vector<std::string> { ".veladistortionpreset" });
-    EXPECT_EQ (SharedPresets::baseFolder(), base);
+    EXPECT_EQ (shared()->baseFolder(), base);
 }
 
 TEST_F (SharedPresetsTest, OneLibraryPerProcessOpenedOnce)
 {
     {
-        juce::SharedResourcePointer<SharedPresets> first, second;
+        const auto first = shared(), second = shared();
         ASSERT_EQ (&first->library(), &second->library());
         EXPECT_FALSE (first->opened);
 
@@ -74,7 +66,7 @@ TEST_F (SharedPresetsTest, OneLibraryPerProcessOpenedOnce)
     }
 
     // The last reference destroyed the holder; the next one starts afresh.
-    juce::SharedResourcePointer<SharedPresets> later;
+    const auto later = shared();
     EXPECT_FALSE (later->opened);
     EXPECT_FALSE (later->library().isOpen());
 }
@@ -85,14 +77,14 @@ TEST_F (SharedPresetsTest, ReleasingTheLastReferenceStopsARunningScan)
         ASSERT_TRUE (base.getChildFile ("presets/" + juce::String (i) + "/P.veladistortionpreset").create());
 
     {
-        juce::SharedResourcePointer<SharedPresets> holder;
+        const auto holder = shared();
         ASSERT_TRUE (holder->openOncePerProcess());
         ASSERT_TRUE (eventually ([&] { return holder->library().scanStatus().filesFound > 0; }));
     }
 
     // The scan ended with the holder (its destructor joined the worker and closed the index);
     // a new holder opens the same index at once.
-    juce::SharedResourcePointer<SharedPresets> later;
+    const auto later = shared();
     EXPECT_FALSE (later->opened);
     EXPECT_TRUE (later->openOncePerProcess());
 }
@@ -102,7 +94,7 @@ TEST_F (SharedPresetsTest, FailedOpenIsRememberedAndNotRetried)
     // A folder where the index should be: unlike a damaged file, nothing the library may replace.
     ASSERT_TRUE (base.getChildFile ("vela.db").createDirectory());
 
-    juce::SharedResourcePointer<SharedPresets> holder;
+    const auto holder = shared();
     EXPECT_FALSE (holder->openOncePerProcess());
     EXPECT_TRUE (holder->opened);
     EXPECT_TRUE (holder->openFailed);
@@ -113,8 +105,8 @@ TEST_F (SharedPresetsTest, FailedOpenIsRememberedAndNotRetried)
 TEST_F (SharedPresetsTest, EveryProcessorReferencesTheSameLibrary)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    auto first = std::make_unique<HavoclineProcessor>();
-    auto second = std::make_unique<HavoclineProcessor>();
+    auto first = processor();
+    auto second = processor();
     EXPECT_EQ (&first->sharedPresets->library(), &second->sharedPresets->library());
 
     ASSERT_TRUE (first->sharedPresets->openOncePerProcess());
@@ -123,6 +115,22 @@ TEST_F (SharedPresetsTest, EveryProcessorReferencesTheSameLibrary)
     EXPECT_TRUE (second->sharedPresets->library().isOpen());
 
     second.reset();
-    juce::SharedResourcePointer<SharedPresets> afterLastProcessor;
+    const auto afterLastProcessor = shared();
     EXPECT_FALSE (afterLastProcessor->opened);
+}
+
+TEST_F (SharedPresetsTest, ProcessorsOverAnotherFolderShareAnotherLibrary)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto otherBase = base.getChildFile ("other");
+    auto ours = processor();
+    HavoclineProcessor other ({}, { otherBase, otherBase.getChildFile ("settings.json") });
+
+    ASSERT_NE (ours->sharedPresets, other.sharedPresets);
+    EXPECT_EQ (ours->sharedPresets, shared());
+    EXPECT_EQ (other.sharedPresets->baseFolder(), otherBase);
+    EXPECT_EQ (juce::File (other.sharedPresets->library().config().databasePath), otherBase.getChildFile ("vela.db"));
+
+    ASSERT_TRUE (ours->sharedPresets->openOncePerProcess());
+    EXPECT_FALSE (other.sharedPresets->opened) << "each folder's library opens on its own";
 }

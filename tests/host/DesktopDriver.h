@@ -1,7 +1,9 @@
 #pragma once
 
-// Waiting on the message loop, and driving the display's keyboard and mouse through xdotool, for
-// the tests that put the plug-in's editor on a (virtual) desktop.
+// Driving the display's keyboard and mouse through xdotool, for the tests that put the plug-in's
+// editor on a (virtual) desktop, with waiting on the message loop.
+
+#include "MessageLoop.h"
 
 #include <juce_events/juce_events.h>
 
@@ -11,25 +13,8 @@
 
 namespace desktop
 {
-/** Pumps the message loop (timers, repaints and window events run on it) until @p condition holds
-    or @p timeoutMs has passed; returns whether it holds. */
-inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return condition();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
-/** Lets the message loop run for @p milliseconds, so that timers and repaints really happen. */
-inline void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+using vela::test::pump;
+using vela::test::waitFor;
 
 struct XdotoolResult
 {

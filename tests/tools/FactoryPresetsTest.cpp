@@ -39,8 +39,6 @@ float decibels (float gain)
 
 struct FactoryPresetsTest : vela::tooltest::ToolTest
 {
-    FactoryPresetsTest() : ToolTest ("factory-presets-test") {}
-
     /** A stereo logarithmic sine sweep from 30 Hz to 16 kHz at -6 dBFS, as a float WAV file. */
     juce::File writeSweep() const
     {

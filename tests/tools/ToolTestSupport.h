@@ -2,6 +2,8 @@
 
 // Support for tests that run a command-line tool as a separate process, the way users run it.
 
+#include "ScratchFolder.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -33,14 +35,8 @@ inline RunResult runTool (const juce::String& executable, const juce::StringArra
 struct ToolTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::File folder;
-
-    explicit ToolTest (const juce::String& folderName)
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (folderName, ""))
-    {
-        folder.createDirectory();
-    }
-    ~ToolTest() override { folder.deleteRecursively(); }
+    vela::test::ScratchFolder scratch;
+    const juce::File& folder = scratch.folder;
 };
 
 } // namespace vela::tooltest

@@ -17,8 +17,6 @@ using vela::tooltest::RunResult;
 
 struct VelaRenderTest : vela::tooltest::ToolTest
 {
-    VelaRenderTest() : ToolTest ("vela-render-test") {}
-
     static RunResult run (const juce::StringArray& arguments)
     {
         return vela::tooltest::runTool (VELA_RENDER_EXECUTABLE, arguments);

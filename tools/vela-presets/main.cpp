@@ -3,6 +3,7 @@
 // presets, with the same library, rules and error texts as the plug-in.
 
 #include "Commands.h"
+#include "engine/PluginPaths.h"
 #include "engine/SharedPresets.h"
 
 #include <charconv>
@@ -153,7 +154,7 @@ int main (int argc, char** argv)
         return kExitUsage;
     }
 
-    const auto base = args.root ? juce::File (absolutePath (*args.root)) : havocline::SharedPresets::baseFolder();
+    const auto base = args.root ? juce::File (absolutePath (*args.root)) : havocline::PluginPaths::ofUser().presetRoot;
     vela::ui::presets::JuceFileSystem files;
     vela::db::PresetLibrary library (havocline::SharedPresets::pluginConfig (base), files);
 

@@ -6,10 +6,11 @@
 #include "editor/ThemeStyling.h"
 #include "engine/Parameters.h"
 #include "files/AtomicFile.h"
+#include "TestSignals.h"
 #include "ui/Contrast.h"
 
 #if VELA_SNAPSHOT_UPDATE_SCENES
-#include "TlsTestServer.h"
+#include "LocalUpdateService.h"
 #endif
 
 namespace snapshot
@@ -56,22 +57,17 @@ void setParameter (HavoclineProcessor& processor, const juce::String& id, float 
     timers would. */
 void playTestSignal (HavoclineProcessor& processor, HavoclineEditor& editor)
 {
-    constexpr double kRate = 48000.0;
     constexpr int kBlock = 512;
-    processor.prepareToPlay (kRate, kBlock);
+    processor.prepareToPlay (vela::test::SawWithTone::kSampleRate, kBlock);
 
     juce::AudioBuffer<float> buffer (2, kBlock);
     juce::MidiBuffer midi;
-    juce::Random noise (17);
-    double phase = 0.0;
-    for (int block = 0, n = 0; block < 94; ++block)
+    vela::test::SawWithTone signal (0.02f);
+    for (int block = 0; block < 94; ++block)
     {
-        for (int i = 0; i < kBlock; ++i, ++n)
+        for (int i = 0; i < kBlock; ++i)
         {
-            phase = std::fmod (phase + 110.0 / kRate, 1.0);
-            const auto saw = static_cast<float> (2.0 * phase - 1.0);
-            const auto tone = std::sin (juce::MathConstants<float>::twoPi * 3000.0f * static_cast<float> (n) / 48000.0f);
-            const auto sample = 0.45f * saw + 0.2f * tone + 0.02f * (noise.nextFloat() * 2.0f - 1.0f);
+            const auto sample = signal.next();
             buffer.setSample (0, i, sample);
             buffer.setSample (1, i, sample);
         }
@@ -156,13 +152,6 @@ bool waitForUpdateAnswer (HavoclineProcessor& processor)
             return false;
         juce::Thread::sleep (2);
     }
-}
-
-/** Has @p service answer every version request with @p json. */
-bool serveVersions (const vela::test::TlsTestServer& service, const char* json)
-{
-    const auto path = juce::File (service.workFolder()).getChildFile ("versions.json").getFullPathName();
-    return static_cast<bool> (vela::files::writeFileAtomically (path.toStdString(), json));
 }
 
 /** A release with a headline, a few lines of notes and a video. */
@@ -593,14 +582,14 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
     // The update scenes ask a real update client, which reads the answer of a local HTTPS service
     // (127.0.0.1, a throwaway authority). One for each theme: the service ends itself after a
     // few minutes.
-    const vela::test::TlsTestServer updateService;
+    const LocalUpdateService updateService;
     if (! updateService.ready())
         return juce::Result::fail ("the local update service did not start: " + juce::String (updateService.error()));
 
     const auto updateScene = [&] (const char* fileName, int width, const juce::String& serviceUrl, const char* versionsJson,
                                   const std::function<void (HavoclineEditor&)>& pose)
     {
-        if (versionsJson != nullptr && ! serveVersions (updateService, versionsJson))
+        if (versionsJson != nullptr && ! updateService.serve (versionsJson))
             return juce::Result::fail ("cannot write the update service's document");
         askUpdateService (serviceUrl, updateService.caFile());
         bool answered = true;
@@ -616,7 +605,7 @@ juce::Result renderEditor (const NamedTheme& theme, const juce::File& folder)
             return juce::Result::fail (juce::String (fileName) + ": the local update service did not answer");
         return shot;
     };
-    const auto serviceUrl = juce::String (updateService.goodUrl (""));
+    const auto serviceUrl = updateService.url();
 
     // A service that takes the connection and never answers: the check is still running.
     const vela::test::SilentListener silentService;

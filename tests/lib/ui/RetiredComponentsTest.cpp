@@ -10,8 +10,6 @@ using vela::ui::RetiredComponents;
 class RetiredComponentsTest : public ::testing::Test
 {
 protected:
-    static void runPendingMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
-
     juce::ScopedJuceInitialiser_GUI gui;
     juce::Component parent;
 };

@@ -1,11 +1,10 @@
+#include "FakeUpdateService.h"
 #include "update/GatehouseUpdateClient.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace
@@ -18,66 +17,10 @@ using vela::ui::update::FetchResult;
 using vela::ui::update::GatehouseUpdateClient;
 using vela::ui::update::UpdateClient;
 using vela::ui::update::UpdateSnapshot;
+using vela::test::FakeUpdateService;
 
 const char* const kVersionList = R"({"success": true, "data": [
     {"version": "2026.09.171"}, {"version": "2026.09.170"}, {"version": "2026.10.3"}, {"version": "bad"}]})";
-
-/** A fake update service: records each requested URL and answers with a fixed result. When
-    held, a fetch waits until released or aborted (never longer than a few seconds). */
-class FakeService
-{
-public:
-    explicit FakeService (FetchResult answer) : result (std::move (answer)) {}
-
-    Fetcher fetcher()
-    {
-        return [this] (const std::string& url, const std::function<bool()>& shouldAbort)
-        {
-            std::unique_lock<std::mutex> lock (mutex);
-            urls.push_back (url);
-            ++inFetch;
-            changed.notify_all();
-            const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
-            while (held && ! shouldAbort() && std::chrono::steady_clock::now() < giveUpAt)
-                changed.wait_for (lock, 10ms);
-            sawAbort = shouldAbort();
-            --inFetch;
-            return result;
-        };
-    }
-
-    void hold() { held = true; }
-    void release()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        held = false;
-        changed.notify_all();
-    }
-    void waitUntilFetching()
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        changed.wait_for (lock, 5s, [this] { return inFetch > 0; });
-    }
-    std::vector<std::string> requestedUrls()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return urls;
-    }
-    bool abortSeen()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return sawAbort;
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    FetchResult result;
-    std::vector<std::string> urls;
-    bool held = false;
-    int inFetch = 0;
-    bool sawAbort = false;
-};
 
 FetchResult answer (int status, std::string body = {})
 {
@@ -103,7 +46,7 @@ UpdateSnapshot waitUntilSettled (const UpdateClient& client)
 
 TEST (GatehouseUpdateClient, PublishesNewerVersions)
 {
-    FakeService service (answer (200, kVersionList));
+    FakeUpdateService service (answer (200, kVersionList));
     GatehouseUpdateClient client (config(), service.fetcher());
     EXPECT_EQ (client.snapshot().state, CheckState::Idle);
     EXPECT_EQ (client.currentVersion(), "2026.09.170");
@@ -138,7 +81,7 @@ TEST (GatehouseUpdateClient, MapsAnswersToStates)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        FakeService service (c.result);
+        FakeUpdateService service (c.result);
         GatehouseUpdateClient client (config(), service.fetcher());
         client.checkOnce();
         const auto snapshot = waitUntilSettled (client);
@@ -152,7 +95,7 @@ TEST (GatehouseUpdateClient, BuildsTheRequestUrl)
     for (const char* base : { "https://updates.test", "https://updates.test/", "https://updates.test//" })
     {
         SCOPED_TRACE (base);
-        FakeService service (answer (304));
+        FakeUpdateService service (answer (304));
         GatehouseUpdateClient client (config (base), service.fetcher());
         client.checkOnce();
         waitUntilSettled (client);
@@ -160,7 +103,7 @@ TEST (GatehouseUpdateClient, BuildsTheRequestUrl)
                    std::vector<std::string> { "https://updates.test/api/versions/vela-distortion/2026.09.170" });
     }
 
-    FakeService service (answer (200, kVersionList));
+    FakeUpdateService service (answer (200, kVersionList));
     GatehouseUpdateClient unconfigured (config (""), service.fetcher());
     EXPECT_EQ (unconfigured.snapshot().state, CheckState::Off) << "no service: off from the start";
     unconfigured.checkOnce();
@@ -171,7 +114,7 @@ TEST (GatehouseUpdateClient, BuildsTheRequestUrl)
 
 TEST (GatehouseUpdateClient, ChecksOnceAndRechecksOnlyWhenIdle)
 {
-    FakeService service (answer (200, kVersionList));
+    FakeUpdateService service (answer (200, kVersionList));
     GatehouseUpdateClient client (config(), service.fetcher());
     service.hold();
     client.checkOnce();
@@ -195,7 +138,7 @@ TEST (GatehouseUpdateClient, ChecksOnceAndRechecksOnlyWhenIdle)
 
 TEST (GatehouseUpdateClient, RecheckBeforeCheckOnceCountsAsTheFirstCheck)
 {
-    FakeService service (answer (304));
+    FakeUpdateService service (answer (304));
     GatehouseUpdateClient client (config(), service.fetcher());
     client.recheck();
     waitUntilSettled (client);
@@ -206,7 +149,7 @@ TEST (GatehouseUpdateClient, RecheckBeforeCheckOnceCountsAsTheFirstCheck)
 
 TEST (GatehouseUpdateClient, DestructorStopsAHangingFetch)
 {
-    FakeService service (answer (200, kVersionList));
+    FakeUpdateService service (answer (200, kVersionList));
     service.hold();
     auto client = std::make_unique<GatehouseUpdateClient> (config(), service.fetcher());
     client->checkOnce();

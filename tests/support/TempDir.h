@@ -13,7 +13,7 @@ class TempDir
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vela-db-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "vela-test-XXXXXX").string();
 
         if (::mkdtemp (pattern.data()) != nullptr)
             root = pattern;

@@ -1,10 +1,7 @@
 #pragma once
 
+#include "Eventually.h"
 #include "db/preset_file/PresetFile.h"
-
-#include <chrono>
-#include <functional>
-#include <thread>
 
 namespace vela::db::test
 {
@@ -21,20 +18,6 @@ inline std::string presetText (const std::string& name, const std::string& produ
     return encodeVelaPreset (document);
 }
 
-/** Waits until the condition holds; false after ten seconds. */
-inline bool eventually (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-
-    return true;
-}
+using vela::test::eventually;
 
 } // namespace vela::db::test
