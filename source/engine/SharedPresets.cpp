@@ -1,5 +1,6 @@
 #include "engine/SharedPresets.h"
 
+#include "VelaVersion.h"
 #include "editor/SettingsIO.h"
 
 namespace havocline

@@ -1,3 +1,4 @@
+#include "VelaVersion.h"
 #include "engine/HavoclineProcessor.h"
 #include "engine/SharedPresets.h"
 
