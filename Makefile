@@ -2,6 +2,8 @@
 #   make install    install missing Debian packages, build Release, install plug-ins and tools
 #   make test       Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, then ctest
 #   make tsan       ThreadSanitizer build of the tests that run threads, then ctest
+#   make release-check  the Release build that make install uses, every warning an error, and the
+#                   benchmarks (built, not run): what CI builds besides the tests
 #   make fuzz       every fuzzer for FUZZ_SECONDS (default 60) each, growing the corpus kept in the repository
 #   make bench      Release build of the benchmarks and the standalone app, then run them, print
 #                   the alias table and the engine's instructions and memory per quality setting,
@@ -17,7 +19,7 @@ TSAN_DIR    := build/tsan
 FUZZ_SECONDS ?= 60
 CMAKE_GEN   := -G Ninja
 
-.PHONY: all deps release test tsan fuzz bench presets-report format install uninstall clean
+.PHONY: all deps release release-check test tsan fuzz bench presets-report format install uninstall clean
 
 all: release
 
@@ -27,6 +29,10 @@ deps:
 release:
 	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) --target vela_release_artefacts
+
+release-check: deps
+	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) --target vela_release_artefacts vela_benchmarks
 
 test: deps
 	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \

@@ -468,11 +468,6 @@ bool Database::rollbackKeepingError()
     return exec ("ROLLBACK");
 }
 
-std::int64_t Database::lastInsertRowId() const
-{
-    return connection == nullptr ? 0 : sqlite3_last_insert_rowid (connection);
-}
-
 int Database::changes() const
 {
     return connection == nullptr ? 0 : sqlite3_changes (connection);

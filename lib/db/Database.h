@@ -132,7 +132,6 @@ public:
     /** True when the last failure (as lastError) was a file that is not a database or a damaged
         one. */
     bool lastFailureWasCorruption() const;
-    std::int64_t lastInsertRowId() const;
     /** Rows changed by the last statement. */
     int changes() const;
     /** Rows changed through this connection since it opened (rolled-back changes included). */

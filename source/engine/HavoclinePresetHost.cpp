@@ -1,5 +1,6 @@
 #include "engine/HavoclinePresetHost.h"
 
+#include "VelaVersion.h"
 #include "editor/SettingsIO.h"
 #include "engine/HavoclineProcessor.h"
 #include "engine/SharedPresets.h"

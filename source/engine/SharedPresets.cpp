@@ -1,5 +1,7 @@
 #include "engine/SharedPresets.h"
 
+#include "VelaVersion.h"
+
 #include <map>
 #include <mutex>
 

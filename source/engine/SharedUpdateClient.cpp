@@ -1,5 +1,6 @@
 #include "engine/SharedUpdateClient.h"
 
+#include "VelaVersion.h"
 #include "editor/SettingsIO.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "VelaVersion.h"
 #include "Eventually.h"
 #include "ScratchFolder.h"
 #include "engine/HavoclineProcessor.h"

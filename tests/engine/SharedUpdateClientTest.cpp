@@ -1,3 +1,4 @@
+#include "VelaVersion.h"
 #include "engine/HavoclineProcessor.h"
 #include "editor/SettingsIO.h"
 #include "engine/SharedUpdateClient.h"

@@ -8,6 +8,7 @@
 
 #include "FactoryTable.h"
 #include "OutputFolder.h"
+#include "VelaVersion.h"
 
 #include "db/preset_file/PresetFile.h"
 #include "editor/SettingsIO.h"

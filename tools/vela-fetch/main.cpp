@@ -10,6 +10,7 @@
 // way the plug-in does when it shuts down ("aborted"); a second one ends the tool at once.
 
 #include "Interrupt.h"
+#include "VelaVersion.h"
 #include "net/HttpsClient.h"
 #include "update/GatehouseUpdateClient.h"
 
