@@ -20,20 +20,11 @@ bool isOn (const std::atomic<float>* value) noexcept
     return value->load (std::memory_order_relaxed) >= 0.5f;
 }
 
-/** Sample @p n of the first one or two channels as a stereo frame; a missing right channel reads zero. */
-template <int numChannels>
-lanes::Stereo readFrame (const float* const* channels, int n) noexcept
+/** Makes room for @p numFrames frames; allocates only beyond the prepared size. */
+void ensureSize (std::vector<lanes::Stereo>& frames, int numFrames) noexcept
 {
-    return lanes::Stereo { channels[0][n], numChannels > 1 ? channels[1][n] : 0.0f, 0.0f, 0.0f };
-}
-
-/** Writes the channels of a stereo frame to sample @p n of the first one or two channels. */
-template <int numChannels>
-void writeFrame (float* const* channels, int n, lanes::Stereo frame) noexcept
-{
-    channels[0][n] = frame[0];
-    if constexpr (numChannels > 1)
-        channels[1][n] = frame[1];
+    if (frames.size() < static_cast<size_t> (numFrames))
+        frames.resize (static_cast<size_t> (numFrames));
 }
 } // namespace
 
@@ -55,8 +46,8 @@ void BandStage::prepare (double newSampleRate, int samplesPerBlock, int oversamp
     for (auto& chain : bands)
         chain.prepare (baseRate);
 
-    for (auto* buffer : { &lowBuffer, &midBuffer, &highBuffer })
-        buffer->setSize (kMaxChannels, blockSize);
+    for (auto* frames : { &blockFrames, &lowFrames, &midFrames, &highFrames })
+        frames->assign (static_cast<size_t> (blockSize), lanes::Stereo {});
 
     startCrossoversAt (baseRate);
 }
@@ -113,57 +104,43 @@ void BandStage::updateCrossovers (int numSamples) noexcept
     highAllpass.setCutoffFrequency (highHz);
 }
 
-void BandStage::runChain (Band band, juce::AudioBuffer<float>& buffer) noexcept
+void BandStage::runChain (Band band, lanes::Stereo* frames, int numFrames, int numChannels) noexcept
 {
     auto& chain = getBand (band);
     if (chain.isConnected())
-        chain.processBlock (buffer);
+        chain.process (frames, numFrames, numChannels);
 }
 
-template <int numChannels>
-void BandStage::split (const juce::AudioBuffer<float>& block, int numSamples, bool lowActive, bool highActive) noexcept
+void BandStage::split (const lanes::Stereo* frames, int numFrames, bool lowActive, bool highActive) noexcept
 {
     // Local copies keep the filter states in registers through the loop.
     auto low = lowCrossover;
     auto high = highCrossover;
     auto allpass = highAllpass;
 
-    const float* const* input = block.getArrayOfReadPointers();
-    float* const* lowBand = lowBuffer.getArrayOfWritePointers();
-    float* const* midBand = midBuffer.getArrayOfWritePointers();
-    float* const* highBand = highBuffer.getArrayOfWritePointers();
+    lanes::Stereo* lowBand = lowFrames.data();
+    lanes::Stereo* midBand = midFrames.data();
+    lanes::Stereo* highBand = highFrames.data();
 
     if (lowActive && highActive)
     {
-        for (int n = 0; n < numSamples; ++n)
+        for (int n = 0; n < numFrames; ++n)
         {
-            lanes::Stereo lowSplit, aboveLow, mid, top;
-            low.split (readFrame<numChannels> (input, n), lowSplit, aboveLow);
-            high.split (aboveLow, mid, top);
-            writeFrame<numChannels> (lowBand, n, allpass.allpass (lowSplit));
-            writeFrame<numChannels> (midBand, n, mid);
-            writeFrame<numChannels> (highBand, n, top);
+            lanes::Stereo lowSplit, aboveLow;
+            low.split (frames[n], lowSplit, aboveLow);
+            high.split (aboveLow, midBand[n], highBand[n]);
+            lowBand[n] = allpass.allpass (lowSplit);
         }
     }
     else if (lowActive)
     {
-        for (int n = 0; n < numSamples; ++n)
-        {
-            lanes::Stereo bottom, mid;
-            low.split (readFrame<numChannels> (input, n), bottom, mid);
-            writeFrame<numChannels> (lowBand, n, bottom);
-            writeFrame<numChannels> (midBand, n, mid);
-        }
+        for (int n = 0; n < numFrames; ++n)
+            low.split (frames[n], lowBand[n], midBand[n]);
     }
     else
     {
-        for (int n = 0; n < numSamples; ++n)
-        {
-            lanes::Stereo mid, top;
-            high.split (readFrame<numChannels> (input, n), mid, top);
-            writeFrame<numChannels> (midBand, n, mid);
-            writeFrame<numChannels> (highBand, n, top);
-        }
+        for (int n = 0; n < numFrames; ++n)
+            high.split (frames[n], midBand[n], highBand[n]);
     }
 
     lowCrossover = low;
@@ -173,46 +150,50 @@ void BandStage::split (const juce::AudioBuffer<float>& block, int numSamples, bo
 
 void BandStage::process (juce::AudioBuffer<float>& block) noexcept
 {
+    const int numChannels = juce::jmin (block.getNumChannels(), kMaxChannels);
+    const int numSamples = block.getNumSamples();
+    if (numChannels == 0)
+        return;
+    ensureSize (blockFrames, numSamples);
+    lanes::readFrames (block.getArrayOfReadPointers(), numChannels, numSamples, blockFrames.data());
+    process (blockFrames.data(), numSamples, numChannels);
+    lanes::writeFrames (blockFrames.data(), numSamples, numChannels, block.getArrayOfWritePointers());
+}
+
+void BandStage::process (lanes::Stereo* frames, int numFrames, int numChannels) noexcept
+{
     const bool haveSwitches = bandLowActive != nullptr && bandHighActive != nullptr;
     const bool lowActive = haveSwitches && isOn (bandLowActive);
     const bool highActive = haveSwitches && isOn (bandHighActive);
 
     if (! lowActive && ! highActive)
     {
-        runChain (Band::Mid, block);
+        runChain (Band::Mid, frames, numFrames, numChannels);
         return;
     }
 
-    const int numChannels = juce::jmin (block.getNumChannels(), kMaxChannels);
-    const int numSamples = block.getNumSamples();
-    updateCrossovers (numSamples);
+    updateCrossovers (numFrames);
+    for (auto* bandFrames : { &lowFrames, &midFrames, &highFrames })
+        ensureSize (*bandFrames, numFrames);
+    split (frames, numFrames, lowActive, highActive);
 
-    std::array<juce::AudioBuffer<float>*, kNumBands> used {};
     if (lowActive)
-        used[0] = &lowBuffer;
-    used[1] = &midBuffer;
+        runChain (Band::Low, lowFrames.data(), numFrames, numChannels);
+    runChain (Band::Mid, midFrames.data(), numFrames, numChannels);
     if (highActive)
-        used[2] = &highBuffer;
-    for (auto* buffer : used)
-        if (buffer != nullptr)
-            buffer->setSize (numChannels, numSamples, false, false, true);
+        runChain (Band::High, highFrames.data(), numFrames, numChannels);
 
-    if (numChannels == 2)
-        split<2> (block, numSamples, lowActive, highActive);
-    else if (numChannels == 1)
-        split<1> (block, numSamples, lowActive, highActive);
-
-    for (size_t band = 0; band < used.size(); ++band)
-        if (used[band] != nullptr)
-            runChain (kAllBands[band], *used[band]);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        block.copyFrom (channel, 0, midBuffer, channel, 0, numSamples);
-        if (lowActive)
-            block.addFrom (channel, 0, lowBuffer, channel, 0, numSamples);
-        if (highActive)
-            block.addFrom (channel, 0, highBuffer, channel, 0, numSamples);
-    }
+    const lanes::Stereo* lowBand = lowFrames.data();
+    const lanes::Stereo* midBand = midFrames.data();
+    const lanes::Stereo* highBand = highFrames.data();
+    if (lowActive && highActive)
+        for (int n = 0; n < numFrames; ++n)
+            frames[n] = midBand[n] + lowBand[n] + highBand[n];
+    else if (lowActive)
+        for (int n = 0; n < numFrames; ++n)
+            frames[n] = midBand[n] + lowBand[n];
+    else
+        for (int n = 0; n < numFrames; ++n)
+            frames[n] = midBand[n] + highBand[n];
 }
 } // namespace vela::engine

@@ -8,6 +8,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <vector>
 
 namespace vela::engine
 {
@@ -44,9 +45,14 @@ public:
     /** Hands the host tempo (BPM) to every band chain. Audio thread. */
     void setTempo (double bpm) noexcept;
 
-    /** Splits, processes and recombines @p block in place. Allocates only when the block is longer
-        than the prepared size. Audio thread. */
+    /** Splits, processes and recombines the first one or two channels of @p block in place.
+        Allocates only when the block is longer than the prepared size. Audio thread. */
     void process (juce::AudioBuffer<float>& block) noexcept;
+
+    /** The same on @p numFrames stereo frames in place, left in lane 0 and right in lane 1; with
+        @p numChannels 1 only the left channel is processed (the right one's states stay as they
+        are). Allocates only when @p numFrames is above the prepared size. Audio thread. */
+    void process (lanes::Stereo* frames, int numFrames, int numChannels) noexcept;
 
     /** The band chain of @p band, e.g. for its requested module order. */
     DistortionProcessor& getBand (Band band) noexcept { return bands[static_cast<size_t> (band)]; }
@@ -62,15 +68,14 @@ private:
     void updateCrossovers (int numSamples) noexcept;
     /** Sets the crossover filters and smoothers to @p rate, starting from the current settings. */
     void startCrossoversAt (double rate) noexcept;
-    void runChain (Band band, juce::AudioBuffer<float>& buffer) noexcept;
-    /** Runs the crossovers over the first @p numChannels (1 or 2) channels of @p block, writing the
-        bands of the active switches into their buffers. */
-    template <int numChannels>
-    void split (const juce::AudioBuffer<float>& block, int numSamples, bool lowActive, bool highActive) noexcept;
+    void runChain (Band band, lanes::Stereo* frames, int numFrames, int numChannels) noexcept;
+    /** Runs the crossovers over @p frames, writing the bands of the active switches into their buffers. */
+    void split (const lanes::Stereo* frames, int numFrames, bool lowActive, bool highActive) noexcept;
 
     std::array<DistortionProcessor, kNumBands> bands;
     StereoCrossover lowCrossover, highCrossover, highAllpass;
-    juce::AudioBuffer<float> lowBuffer, midBuffer, highBuffer;
+    // The block as frames, and each band's frames.
+    std::vector<lanes::Stereo> blockFrames, lowFrames, midFrames, highFrames;
 
     std::atomic<float>* crossoverLow = nullptr;
     std::atomic<float>* crossoverHigh = nullptr;

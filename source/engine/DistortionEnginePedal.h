@@ -203,66 +203,121 @@ void DistortionEngine<Sample>::updatePedalCoefficients() noexcept
     }
 }
 
-/** The pedal on up-to-date coefficients, with the states in @p channels (the engine's own, or a
-    copy that a run keeps close at hand). */
+/** The clipping branch's curve on @p driven; oversampled, averaged from @p previous, the
+    branch's drive one sample earlier. */
 template <typename Sample>
-inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels) noexcept
+[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::pedalClipCurve (Sample previous, Sample driven) const noexcept
 {
-    const auto biquad = [] (const SectionCoefficients& c, Sample& z1, Sample& z2, Sample x)
-    {
-        const Sample y = c.b0 * x + z1;
-        z1 = c.b1 * x - c.a1 * y + z2;
-        z2 = c.b2 * x - c.a2 * y;
-        return y;
-    };
-    // The first-order sections (all but the tone shelves) leave b2 and a2 at zero: z2 stays zero.
-    const auto firstOrder = [] (const SectionCoefficients& c, Sample& z1, Sample x)
-    {
-        const Sample y = c.b0 * x + z1;
-        z1 = c.b1 * x - c.a1 * y;
-        return y;
-    };
-    const auto section = [&] (Section index, Sample x)
-    { return biquad (sections[index], channels.filterStates[2 * index], channels.filterStates[2 * index + 1], x); };
-    const auto firstOrderSection = [&] (Section index, Sample x)
-    { return firstOrder (sections[index], channels.filterStates[2 * index], x); };
+    if (oversampling == 1)
+        return shaping::pedalClip (driven);
+    return shaping::hardClipMean (previous, driven, 1.0f / shaping::kPedalClipLevel);
+}
 
-    const float saturationGain = 1.0f + pedalModel::kSaturationGainPerDrive * pedalDrive;
-    const float opAmpGain = 1.0f + pedalModel::kOpAmpGainPerDrive * pedalDrive;
-    // Oversampled, the clipping branch's hard clip is averaged from the previous sample.
-    const auto clip = [this, &channels] (Sample driven)
+/** The stereo pedal runs its two branches side by side: the saturation branch in lanes 0 and 1,
+    the clipping branch in lanes 2 and 3, until the saturation branch's tone shelves. Three steps:
+    the sections before the curves, the curves, and everything after them. */
+template <typename Sample>
+[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::pedalDriven (Sample s, ChannelState& channels) const noexcept
+{
+    if constexpr (kLanes == 2) // the float engine runs its branches one after the other
     {
-        if (oversampling == 1)
-            return shaping::pedalClip (driven);
-        const Sample clipped = shaping::hardClipMean (channels.pedalDriven, driven, 1.0f / shaping::kPedalClipLevel);
-        channels.pedalDriven = driven;
-        return clipped;
-    };
+        const float saturationGain = 1.0f + pedalModel::kSaturationGainPerDrive * pedalDrive;
+        const float opAmpGain = 1.0f + pedalModel::kOpAmpGainPerDrive * pedalDrive;
+        const Sample highPassed = pairedSection (0, lanes::pairFrames (s, s), channels);
+        return Sample { saturationGain, saturationGain, opAmpGain, opAmpGain } * pairedSection (1, highPassed, channels);
+    }
+    else
+    {
+        return s;
+    }
+}
 
+template <typename Sample>
+[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::pedalCurves (Sample driven, ChannelState& channels) const noexcept
+{
     if constexpr (kLanes == 2)
     {
-        // Both branches at once: the saturation branch in lanes 0 and 1, the clipping branch in
-        // lanes 2 and 3, until the saturation branch's tone shelves.
-        const auto pairedSection = [&] (size_t pair, Sample x)
-        {
-            const auto states = 2 * kSectionPairs[pair].saturation;
-            return firstOrder (pairedSections[pair], channels.filterStates[states], x);
-        };
-        const Sample highPassed = pairedSection (0, lanes::pairFrames (s, s));
-        const Sample driven = Sample { saturationGain, saturationGain, opAmpGain, opAmpGain } * pairedSection (1, highPassed);
         const Sample saturated = shaping::pedalSaturate (driven);
-        const Sample clipped = clip (driven);
+        const Sample clipped = pedalClipCurve (channels.pedalDriven, driven);
+        if (oversampling > 1)
+            channels.pedalDriven = driven;
         const lanes::Mask<Sample> saturationLanes { -1, -1, 0, 0 };
-        const Sample lowPassed = pairedSection (2, lanes::select (saturationLanes, saturated, clipped));
-        const Sample shelved = section (toneLowShelf, section (toneHighShelf, lowPassed));
+        return lanes::select (saturationLanes, saturated, clipped);
+    }
+    else
+    {
+        return driven;
+    }
+}
+
+template <typename Sample>
+[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::pedalFromCurves (Sample s, Sample curves,
+                                                                                ChannelState& channels) const noexcept
+{
+    if constexpr (kLanes == 2)
+    {
+        const Sample lowPassed = pairedSection (2, curves, channels);
+        const Sample highShelved = biquad (sections[toneHighShelf], toneHighShelf, lowPassed, channels);
+        const Sample shelved = biquad (sections[toneLowShelf], toneLowShelf, highShelved, channels);
         channels.slewOutput += lanes::clamp (lowPassed - channels.slewOutput, lanes::splat<Sample> (-slewLimit),
                                              lanes::splat<Sample> (slewLimit));
-
         const Sample effect = (1.0f - pedalBlend) * lanes::swapHalves (channels.slewOutput) + pedalBlend * shelved;
         return (1.0f - pedalMix) * s + pedalMix * effect;
     }
     else
     {
+        return curves;
+    }
+}
+
+/** A section in transposed direct form II, on the states of @p index in @p channels. */
+template <typename Sample>
+[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::biquad (const SectionCoefficients& c, Section index, Sample x,
+                                                                       ChannelState& channels) noexcept
+{
+    Sample& z1 = channels.filterStates[2 * index];
+    Sample& z2 = channels.filterStates[2 * index + 1];
+    const Sample y = c.b0 * x + z1;
+    z1 = c.b1 * x - c.a1 * y + z2;
+    z2 = c.b2 * x - c.a2 * y;
+    return y;
+}
+
+/** A first-order section (b2 and a2 zero; its second state stays zero). */
+template <typename Sample>
+[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::firstOrder (const SectionCoefficients& c, Section index, Sample x,
+                                                                           ChannelState& channels) noexcept
+{
+    Sample& z1 = channels.filterStates[2 * index];
+    const Sample y = c.b0 * x + z1;
+    z1 = c.b1 * x - c.a1 * y;
+    return y;
+}
+
+/** Pair @p pair of kSectionPairs, with the states in its saturation section's place. */
+template <typename Sample>
+[[gnu::always_inline]] inline Sample DistortionEngine<Sample>::pairedSection (size_t pair, Sample x,
+                                                                              ChannelState& channels) const noexcept
+{
+    return firstOrder (pairedSections[pair], kSectionPairs[pair].saturation, x, channels);
+}
+
+/** The pedal on up-to-date coefficients, with the states in @p channels (the engine's own, or a
+    copy that a run keeps close at hand). */
+template <typename Sample>
+inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels) noexcept
+{
+    if constexpr (kLanes == 2)
+    {
+        return pedalFromCurves (s, pedalCurves (pedalDriven (s, channels), channels), channels);
+    }
+    else
+    {
+        const auto section = [&] (Section index, Sample x) { return biquad (sections[index], index, x, channels); };
+        const auto firstOrderSection = [&] (Section index, Sample x) { return firstOrder (sections[index], index, x, channels); };
+        const float saturationGain = 1.0f + pedalModel::kSaturationGainPerDrive * pedalDrive;
+        const float opAmpGain = 1.0f + pedalModel::kOpAmpGainPerDrive * pedalDrive;
+
         // Saturation branch: an asymmetric tanh between a high-pass pair and a low-pass, then the tone shelves.
         const Sample a1 = firstOrderSection (inputHighPass, s);
         const Sample a2 = firstOrderSection (preClipHighPass, a1);
@@ -275,13 +330,55 @@ inline Sample DistortionEngine<Sample>::pedal (Sample s, ChannelState& channels)
         const Sample b1 = firstOrderSection (opAmpHighPass, s);
         const Sample b2 = firstOrderSection (driveLowPass, b1);
         const Sample b3 = opAmpGain * b2;
-        const Sample clipped = clip (b3);
+        const Sample clipped = pedalClipCurve (channels.pedalDriven, b3);
+        if (oversampling > 1)
+            channels.pedalDriven = b3;
         const Sample b4 = firstOrderSection (toneLowPass, clipped);
         channels.slewOutput += lanes::clamp (b4 - channels.slewOutput, lanes::splat<Sample> (-slewLimit),
                                              lanes::splat<Sample> (slewLimit));
 
         const Sample effect = (1.0f - pedalBlend) * channels.slewOutput + pedalBlend * a6;
         return (1.0f - pedalMix) * s + pedalMix * effect;
+    }
+}
+
+/** The stereo pedal over a run, step by step: the sections before the curves over the whole run,
+    then the curves on two samples a vector (the curves keep no state but the clip's previous
+    drive), then the rest. Each lane computes what pedal computes. */
+template <typename Sample>
+[[gnu::always_inline]] inline void DistortionEngine<Sample>::pedalInStepsOverRun (Sample* __restrict wet, int numSamples,
+                                                                                  float level, ChannelState& channels) noexcept
+{
+    if constexpr (kLanes == 2)
+    {
+        std::array<Sample, kRunLength> curves;
+        for (int index = 0; index < numSamples; ++index)
+            curves[(size_t) index] = pedalDriven (wet[index], channels);
+
+        int index = 0;
+        Sample previous = channels.pedalDriven; // the clipping branch's drive in lanes 2 and 3
+        for (; index + 1 < numSamples; index += 2)
+        {
+            const Sample first = curves[(size_t) index];
+            const Sample second = curves[(size_t) index + 1];
+            const Sample saturated = shaping::pedalSaturate (__builtin_shufflevector (first, second, 0, 1, 4, 5));
+            const Sample clipped = pedalClipCurve (__builtin_shufflevector (previous, first, 2, 3, 6, 7),
+                                                   __builtin_shufflevector (first, second, 2, 3, 6, 7));
+            previous = second;
+            curves[(size_t) index] = __builtin_shufflevector (saturated, clipped, 0, 1, 4, 5);
+            curves[(size_t) index + 1] = __builtin_shufflevector (saturated, clipped, 2, 3, 6, 7);
+        }
+        if (oversampling > 1)
+            channels.pedalDriven = previous;
+        if (index < numSamples)
+            curves[(size_t) index] = pedalCurves (curves[(size_t) index], channels);
+
+        for (index = 0; index < numSamples; ++index)
+        {
+            const Sample s = wet[index];
+            const Sample y = pedalFromCurves (s, curves[(size_t) index], channels);
+            wet[index] = level >= 1.0f ? y : s + (y - s) * level;
+        }
     }
 }
 } // namespace vela::engine

@@ -158,7 +158,7 @@ void DistortionProcessor::updateFeedbackTime() noexcept
 }
 
 //==============================================================================
-void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexcept
+void DistortionProcessor::process (lanes::Stereo* frames, int numFrames, int numChannels) noexcept
 {
     const auto requested = requestedOrder.load (std::memory_order_relaxed);
     if (requested != appliedOrder.load (std::memory_order_relaxed))
@@ -169,8 +169,6 @@ void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexce
 
     updateTargets();
 
-    const int numSamples = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
     if (numChannels == 0)
         return;
 
@@ -192,18 +190,16 @@ void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexce
         }
     }
 
-    float* leftSamples = buffer.getWritePointer (0);
-    float* rightSamples = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
-
+    const bool stereo = numChannels > 1;
     if (numMoving == 0)
     {
-        processSteadyBlock (leftSamples, rightSamples, numSamples);
+        processSteadyBlock (frames, numFrames, stereo);
         return;
     }
 
     std::array<float, numSmoothed> lastWritten {};
 
-    for (int sample = 0; sample < numSamples; ++sample)
+    for (int sample = 0; sample < numFrames; ++sample)
     {
         for (int slot = 0; slot < numMoving; ++slot)
         {
@@ -218,55 +214,40 @@ void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexce
             }
         }
 
-        if (rightSamples != nullptr)
+        auto& frame = frames[sample];
+        if (stereo)
         {
-            const auto y = engine.processSample (lanes::Stereo { leftSamples[sample], rightSamples[sample], 0.0f, 0.0f });
-            const auto out = blocksDc ? dcBlocker.process (y) : y;
-            leftSamples[sample] = out[0];
-            rightSamples[sample] = out[1];
+            const auto y = engine.processSample (frame);
+            frame = blocksDc ? dcBlocker.process (y) : y;
         }
         else
         {
-            const float y = engine.processFirstLane (leftSamples[sample])[0];
-            leftSamples[sample] = blocksDc ? dcBlocker.processFirstLane (y) : y;
+            const float y = engine.processFirstLane (frame[0])[0];
+            frame[0] = blocksDc ? dcBlocker.processFirstLane (y) : y;
         }
     }
 }
 
-void DistortionProcessor::processSteadyBlock (float* leftSamples, float* rightSamples, int numSamples) noexcept
+void DistortionProcessor::processSteadyBlock (lanes::Stereo* frames, int numFrames, bool stereo) noexcept
 {
-    constexpr int runLength = DistortionProcessorStereo::kRunLength;
-    std::array<lanes::Stereo, runLength> run;
-    for (int start = 0; start < numSamples; start += runLength)
+    if (stereo)
     {
-        const int length = std::min (runLength, numSamples - start);
-        for (int index = 0; index < length; ++index)
-            run[(size_t) index] = lanes::Stereo { leftSamples[start + index],
-                                                  rightSamples != nullptr ? rightSamples[start + index] : 0.0f, 0.0f, 0.0f };
-
-        if (rightSamples != nullptr)
+        engine.processBlock (frames, numFrames);
+        if (blocksDc)
         {
-            engine.processBlock (run.data(), length);
-            if (blocksDc)
-            {
-                // The blocker's states stay in a local (registers) for the run.
-                auto blocker = dcBlocker;
-                for (int index = 0; index < length; ++index)
-                    run[(size_t) index] = blocker.process (run[(size_t) index]);
-                dcBlocker = blocker;
-            }
-            for (int index = 0; index < length; ++index)
-            {
-                leftSamples[start + index] = run[(size_t) index][0];
-                rightSamples[start + index] = run[(size_t) index][1];
-            }
+            // The blocker's states stay in a local (registers) for the block.
+            auto blocker = dcBlocker;
+            for (int index = 0; index < numFrames; ++index)
+                frames[index] = blocker.process (frames[index]);
+            dcBlocker = blocker;
         }
-        else
-        {
-            engine.processBlockFirstLane (run.data(), length);
-            for (int index = 0; index < length; ++index)
-                leftSamples[start + index] = blocksDc ? dcBlocker.processFirstLane (run[(size_t) index][0]) : run[(size_t) index][0];
-        }
+    }
+    else
+    {
+        engine.processBlockFirstLane (frames, numFrames);
+        if (blocksDc)
+            for (int index = 0; index < numFrames; ++index)
+                frames[index][0] = dcBlocker.processFirstLane (frames[index][0]);
     }
 }
 

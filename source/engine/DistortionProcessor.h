@@ -70,9 +70,10 @@ public:
     /** Clears both engines' delay lines, filter, envelope, gate and hold states and the DC blockers. */
     void reset() noexcept;
 
-    /** Processes channel 0 with the left engine and channel 1 with the right one, in place.
-        Further channels are left untouched. */
-    void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    /** Processes @p numFrames stereo frames in place, the left channel in lane 0 and the right one
+        in lane 1; with @p numChannels 1 only the left one (the right one's states stay as they
+        are), with 0 none. */
+    void process (lanes::Stereo* frames, int numFrames, int numChannels) noexcept;
 
     /** The host tempo in BPM used by tempo-synchronised feedback times. Audio thread. */
     void setTempo (double bpm) noexcept { tempoBpm = bpm; }
@@ -99,7 +100,7 @@ private:
 
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    void processSteadyBlock (float* leftSamples, float* rightSamples, int numSamples) noexcept;
+    void processSteadyBlock (lanes::Stereo* frames, int numFrames, bool stereo) noexcept;
     /** Starts the smoothers from the current settings and clears the DC blocker, at @p rate. */
     void startAt (double rate) noexcept;
     void updateTargets() noexcept;

@@ -362,7 +362,10 @@ template <typename Sample>
 [[gnu::flatten]] void DistortionEngine<Sample>::pedalOverRun (Sample* wet, int numSamples, float level) noexcept
 {
     auto channels = state;
-    applyOverRun<false> (wet, numSamples, level, [this, &channels] (Sample s) { return pedal (s, channels); });
+    if constexpr (kLanes == 2)
+        pedalInStepsOverRun (wet, numSamples, level, channels);
+    else
+        applyOverRun<false> (wet, numSamples, level, [this, &channels] (Sample s) { return pedal (s, channels); });
     state = channels;
 }
 
@@ -476,7 +479,8 @@ inline typename DistortionEngine<Sample>::Hold DistortionEngine<Sample>::holdSet
 }
 
 template <typename Sample>
-inline Sample DistortionEngine<Sample>::reduceSampleRate (Sample s, Hold hold, Sample& holdCounter, Sample& heldSample) const noexcept
+inline Sample DistortionEngine<Sample>::reduceSampleRate (Sample s, Hold hold, Sample& holdCounter,
+                                                          Sample& heldSample) const noexcept
 {
     return shaping::reduceSampleRate (s, hold.reduction, sampleRateReduceMix, holdCounter, heldSample, hold.step);
 }

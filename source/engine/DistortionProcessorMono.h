@@ -320,6 +320,14 @@ private:
     Sample applyPedal (Sample s) noexcept;
     void updatePedalCoefficients() noexcept;
     Sample pedal (Sample s, ChannelState& channels) noexcept;
+    Sample pedalClipCurve (Sample previous, Sample driven) const noexcept;
+    Sample pedalDriven (Sample s, ChannelState& channels) const noexcept;
+    Sample pedalCurves (Sample driven, ChannelState& channels) const noexcept;
+    Sample pedalFromCurves (Sample s, Sample curves, ChannelState& channels) const noexcept;
+    Sample pairedSection (size_t pair, Sample x, ChannelState& channels) const noexcept;
+    static Sample biquad (const SectionCoefficients& c, Section index, Sample x, ChannelState& channels) noexcept;
+    static Sample firstOrder (const SectionCoefficients& c, Section index, Sample x, ChannelState& channels) noexcept;
+    void pedalInStepsOverRun (Sample* __restrict wet, int numSamples, float level, ChannelState& channels) noexcept;
     void updateToneShelves (float tone) noexcept;
     void setLowPass (Section section, float cornerHz) noexcept;
 

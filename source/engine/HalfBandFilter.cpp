@@ -28,16 +28,14 @@ double kaiserLength (double attenuationDb, double width) noexcept
 template <typename Frame>
 constexpr int kFloatsPerFrame = lanes::Traits<Frame>::count;
 
-/** The taps of a symmetric branch of m + 1 @p taps on each side, times @p gain, over its 2m + 2
-    frames oldest first. */
-std::vector<float> symmetricBranch (const std::vector<float>& taps, float gain)
+/** The m + 1 @p taps of a symmetric branch over 2m + 2 frames, times @p gain, as they pair with
+    its frames oldest first, each in every lane. */
+fir::Taps foldedTaps (const std::vector<float>& taps, float gain)
 {
-    std::vector<float> branch;
+    fir::Taps folded;
     for (auto tap = taps.rbegin(); tap != taps.rend(); ++tap)
-        branch.push_back (gain * *tap);
-    for (const float tap : taps)
-        branch.push_back (gain * tap);
-    return branch;
+        folded.push_back (lanes::splat<lanes::Stereo> (gain * *tap));
+    return folded;
 }
 
 /** The frame whose floats start at @p floats. */
@@ -50,13 +48,52 @@ inline Frame frameAt (const float* floats) noexcept
         return Frame { floats[0], floats[1], 0.0f, 0.0f };
 }
 
-/** Writes @p frame at frame @p at of a history of @p length frames written twice. */
+/** Four floats from @p floats on, as one vector. */
+inline lanes::Stereo loadVector (const float* floats) noexcept
+{
+    lanes::Stereo vector;
+    __builtin_memcpy (&vector, floats, sizeof vector);
+    return vector;
+}
+
+/** The first @p count frames of the frames packed in @p vector (two stereo frames, four floats)
+    to every @p stride th frame of @p output; a stereo frame repeats left and right in lanes 2 and 3. */
 template <typename Frame>
-inline void writeTwice (float* history, int at, int length, Frame frame) noexcept
+inline void storeFrames (lanes::Stereo vector, int stride, Frame* output, int count) noexcept
+{
+    if constexpr (kFloatsPerFrame<Frame> == 1)
+    {
+        for (int index = 0; index < count; ++index)
+            output[index * stride] = vector[index];
+    }
+    else
+    {
+        output[0] = __builtin_shufflevector (vector, vector, 0, 1, 0, 1);
+        if (count > 1)
+            output[stride] = __builtin_shufflevector (vector, vector, 2, 3, 2, 3);
+    }
+}
+
+/** The symmetric branch of @p folded taps over the windows of frames that start at @p first and
+    at the next frames (as many as a vector holds), and end @p length frames later: their outputs
+    in the lanes of one vector, plus @p initial. */
+template <typename Frame>
+inline lanes::Stereo foldedProduct (const fir::Taps& folded, const float* first, int length, lanes::Stereo initial) noexcept
 {
     constexpr int floats = kFloatsPerFrame<Frame>;
-    __builtin_memcpy (history + at * floats, &frame, floats * sizeof (float));
-    __builtin_memcpy (history + (at + length) * floats, &frame, floats * sizeof (float));
+    const lanes::Stereo* taps = folded.data();
+    const int numPairs = static_cast<int> (folded.size());
+    const float* last = first + (length - 1) * floats;
+    lanes::Stereo even = initial, odd {};
+    int pair = 0;
+    for (; pair + 1 < numPairs; pair += 2)
+    {
+        even += taps[pair] * (loadVector (first + pair * floats) + loadVector (last - pair * floats));
+        odd += taps[pair + 1] * (loadVector (first + (pair + 1) * floats) + loadVector (last - (pair + 1) * floats));
+    }
+    if (pair < numPairs)
+        even += taps[pair] * (loadVector (first + pair * floats) + loadVector (last - pair * floats));
+    return even + odd;
 }
 
 /** The inner product of @p taps with the history from @p window on, as one frame (for stereo
@@ -100,6 +137,29 @@ fir::Taps fir::layOut (const std::vector<float>& frameTaps, int lanesPerFrame)
     for (size_t index = 0; index < spread.size(); ++index)
         taps[index / 4][index % 4] = spread[index];
     return taps;
+}
+
+template <typename Frame>
+void fir::History<Frame>::prepare (int keptFrames)
+{
+    kept = keptFrames;
+    capacity = kept + kRoom;
+    floats.assign (static_cast<size_t> (capacity * kFloats + 4), 0.0f);
+    reset();
+}
+
+template <typename Frame>
+void fir::History<Frame>::reset() noexcept
+{
+    std::fill (floats.begin(), floats.end(), 0.0f);
+    end = kept;
+}
+
+template <typename Frame>
+void fir::History<Frame>::slide() noexcept
+{
+    std::copy (floats.data() + (end - kept) * kFloats, floats.data() + end * kFloats, floats.data());
+    end = kept;
 }
 
 HalfBandDesign HalfBandDesign::forBand (double passFraction, double attenuationDb, int minimumOrder)
@@ -148,55 +208,58 @@ template <typename Frame>
 void HalfBandUpsampler<Frame>::prepare (const HalfBandDesign& design)
 {
     // The zero-stuffed input carries half the level: the taps make it up.
-    taps = fir::layOut (symmetricBranch (design.taps, 2.0f), kFloatsPerFrame<Frame>);
+    folded = foldedTaps (design.taps, 2.0f);
     length = 2 * design.order() + 2;
-    history.assign (fir::historySize (length, kFloatsPerFrame<Frame>), 0.0f);
-    reset();
+    history.prepare (length - 1);
 }
 
 template <typename Frame>
 void HalfBandUpsampler<Frame>::reset() noexcept
 {
-    std::fill (history.begin(), history.end(), 0.0f);
-    position = 0;
+    history.reset();
 }
 
 template <typename Frame>
 void HalfBandUpsampler<Frame>::process (const Frame* input, int numFrames, Frame* output) noexcept
 {
     constexpr int floats = kFloatsPerFrame<Frame>;
-    const int delayBranch = length / 2; // the centre, m + 1 frames into the window
-    float* ring = history.data();
-    int at = position;
-    for (int n = 0; n < numFrames; ++n)
+    constexpr int perVector = 4 / floats; // outputs one vector holds
+    const int delayBranch = length / 2;   // the centre, m + 1 frames into a window
+    for (int start = 0; start < numFrames;)
     {
-        writeTwice (ring, at, length, input[n]);
-        const float* window = ring + (at + 1) * floats; // oldest first, the new frame last
-        output[2 * n] = innerProduct<Frame> (taps, window);
-        output[2 * n + 1] = frameAt<Frame> (window + delayBranch * floats);
-        if (++at == length)
-            at = 0;
+        // The frames of this run go to the history first; then the symmetric branch runs over
+        // windows one frame apart, perVector of them a vector.
+        const int count = std::min (numFrames - start, fir::History<Frame>::kRoom);
+        history.makeRoom (count);
+        for (int n = 0; n < count; ++n)
+            history.push (input[start + n]);
+        const float* window = history.window (length + count - 1);
+        Frame* out = output + 2 * start;
+        for (int k = 0; k < count; k += perVector)
+            storeFrames<Frame> (foldedProduct<Frame> (folded, window + k * floats, length, lanes::Stereo {}), 2, out + 2 * k,
+                                std::min (perVector, count - k));
+        for (int k = 0; k < count; ++k)
+            out[2 * k + 1] = frameAt<Frame> (window + (k + delayBranch) * floats);
+        start += count;
     }
-    position = at;
 }
 
 //==============================================================================
 template <typename Frame>
 void HalfBandDownsampler<Frame>::prepare (const HalfBandDesign& design)
 {
-    taps = fir::layOut (symmetricBranch (design.taps, 1.0f), kFloatsPerFrame<Frame>);
+    folded = foldedTaps (design.taps, 1.0f);
     length = 2 * design.order() + 2;
-    history.assign (fir::historySize (length, kFloatsPerFrame<Frame>), 0.0f);
-    centres.assign (static_cast<size_t> (design.order() + 1), Frame {});
+    history.prepare (length - 1);
+    centres.prepare (length / 2);
     reset();
 }
 
 template <typename Frame>
 void HalfBandDownsampler<Frame>::reset() noexcept
 {
-    std::fill (history.begin(), history.end(), 0.0f);
-    std::fill (centres.begin(), centres.end(), Frame {});
-    position = centrePosition = 0;
+    history.reset();
+    centres.reset();
     secondOfPair = false;
 }
 
@@ -204,38 +267,39 @@ template <typename Frame>
 int HalfBandDownsampler<Frame>::process (const Frame* input, int numFrames, Frame* output) noexcept
 {
     constexpr int floats = kFloatsPerFrame<Frame>;
+    constexpr int perVector = 4 / floats; // outputs one vector holds
     const int numCentres = length / 2;
-    float* ring = history.data();
-    Frame* centreRing = centres.data();
-    const Frame half = lanes::splat<Frame> (0.5f);
+    const lanes::Stereo half = lanes::splat<lanes::Stereo> (0.5f);
     int written = 0;
-    int n = 0;
 
-    // The output frame of a first-of-pair frame: the symmetric branch plus the oldest centre.
-    const auto firstOfPair = [&] (Frame frame)
+    for (int start = 0; start < numFrames;)
     {
-        writeTwice (ring, position, length, frame);
-        output[written++] = half * centreRing[centrePosition] + innerProduct<Frame> (taps, ring + (position + 1) * floats);
-        if (++position == length)
-            position = 0;
-    };
-    const auto secondOfPairFrame = [&] (Frame frame)
-    {
-        centreRing[centrePosition] = frame;
-        if (++centrePosition == numCentres)
-            centrePosition = 0;
-    };
+        // The frames of this run go to the two histories first; then the outputs are inner
+        // products over windows one frame apart, perVector of them a vector.
+        const int count = std::min (numFrames - start, 2 * fir::History<Frame>::kRoom);
+        const bool startsWithSecond = secondOfPair;
+        const int numOutputs = (count + (startsWithSecond ? 0 : 1)) / 2;
+        history.makeRoom (numOutputs);
+        centres.makeRoom (count - numOutputs);
+        const float* centre = centres.window (numCentres - (startsWithSecond ? 1 : 0));
+        for (int n = 0; n < count; ++n)
+        {
+            if (secondOfPair)
+                centres.push (input[start + n]);
+            else
+                history.push (input[start + n]);
+            secondOfPair = ! secondOfPair;
+        }
+        const float* window = history.window (length + numOutputs - 1);
 
-    if (secondOfPair && numFrames > 0)
-        secondOfPairFrame (input[n++]);
-    for (; n + 1 < numFrames; n += 2)
-    {
-        firstOfPair (input[n]);
-        secondOfPairFrame (input[n + 1]);
+        for (int k = 0; k < numOutputs; k += perVector)
+        {
+            const auto outputs = foldedProduct<Frame> (folded, window + k * floats, length, half * loadVector (centre + k * floats));
+            storeFrames<Frame> (outputs, 1, output + written + k, std::min (perVector, numOutputs - k));
+        }
+        written += numOutputs;
+        start += count;
     }
-    secondOfPair = n < numFrames;
-    if (secondOfPair)
-        firstOfPair (input[n]);
     return written;
 }
 
@@ -271,36 +335,33 @@ void LowPassDecimator<Frame>::prepare (const std::vector<float>& newTaps)
     for (int index = 0; index < length; ++index)
         window.push_back (newTaps[static_cast<size_t> (std::abs (index - half))]);
     taps = fir::layOut (window, kFloatsPerFrame<Frame>);
-    history.assign (fir::historySize (length, kFloatsPerFrame<Frame>), 0.0f);
+    history.prepare (length - 1);
     reset();
 }
 
 template <typename Frame>
 void LowPassDecimator<Frame>::reset() noexcept
 {
-    std::fill (history.begin(), history.end(), 0.0f);
-    position = 0;
+    history.reset();
     secondOfPair = false;
 }
 
 template <typename Frame>
 int LowPassDecimator<Frame>::process (const Frame* input, int numFrames, Frame* output) noexcept
 {
-    constexpr int floats = kFloatsPerFrame<Frame>;
-    float* ring = history.data();
     int written = 0;
     for (int n = 0; n < numFrames; ++n)
     {
-        writeTwice (ring, position, length, input[n]);
+        history.push (input[n]);
         if (! secondOfPair)
-            output[written++] = innerProduct<Frame> (taps, ring + (position + 1) * floats); // oldest first
+            output[written++] = innerProduct<Frame> (taps, history.window (length)); // oldest first
         secondOfPair = ! secondOfPair;
-        if (++position == length)
-            position = 0;
     }
     return written;
 }
 
+template class fir::History<float>;
+template class fir::History<lanes::Stereo>;
 template class HalfBandUpsampler<float>;
 template class HalfBandUpsampler<lanes::Stereo>;
 template class HalfBandDownsampler<float>;

@@ -18,12 +18,52 @@ using Taps = std::vector<lanes::Stereo>;
 /** @p frameTaps (oldest frame first) laid out for frames of @p lanesPerFrame floats. Allocates. */
 Taps layOut (const std::vector<float>& frameTaps, int lanesPerFrame);
 
-/** Room for a history of @p length frames of @p lanesPerFrame floats written twice, with the
-    padding the last vector may read. */
-inline std::size_t historySize (int length, int lanesPerFrame) noexcept
+/** The last frames of a stream in one piece of floats, oldest first, each frame written once:
+    when the room after them runs out, the newest kept frames move to the front. Windows of up
+    to kept + 1 frames (after a push) lie in one piece, with the padding the last vector of an
+    inner product may read.
+
+    prepare allocates; reset and push are real-time safe. One thread at a time. */
+template <typename Frame>
+class History
 {
-    return static_cast<std::size_t> (2 * length * lanesPerFrame + 4);
-}
+public:
+    /** Room to keep @p keptFrames frames besides the newest; clears them. Allocates. */
+    void prepare (int keptFrames);
+
+    /** Zeroes the kept frames. */
+    void reset() noexcept;
+
+    /** The most frames one makeRoom can make room for. */
+    static constexpr int kRoom = 256;
+
+    /** Makes room for @p numFrames (at most kRoom) pushes without a slide between them. */
+    void makeRoom (int numFrames) noexcept
+    {
+        if (end + numFrames > capacity)
+            slide();
+    }
+
+    /** Appends @p frame. */
+    void push (Frame frame) noexcept
+    {
+        if (end == capacity)
+            slide();
+        __builtin_memcpy (floats.data() + end * kFloats, &frame, kFloats * sizeof (float));
+        ++end;
+    }
+
+    /** The floats of the last @p numFrames frames pushed, oldest first. */
+    const float* window (int numFrames) const noexcept { return floats.data() + (end - numFrames) * kFloats; }
+
+private:
+    static constexpr int kFloats = lanes::Traits<Frame>::count;
+
+    void slide() noexcept;
+
+    std::vector<float> floats;
+    int kept = 0, capacity = 0, end = 0;
+};
 } // namespace fir
 
 /** A linear-phase half-band low-pass for one 2x step of a sample-rate change: a symmetric FIR of
@@ -75,9 +115,9 @@ public:
     void process (const Frame* input, int numFrames, Frame* output) noexcept;
 
 private:
-    fir::Taps taps;             // the symmetric branch over the last 2m + 2 inputs
-    std::vector<float> history; // those inputs, written twice so that they lie in one piece
-    int length = 0, position = 0;
+    fir::Taps folded;             // the symmetric branch's m + 1 taps, oldest first, in every lane
+    fir::History<Frame> history; // the last 2m + 2 inputs
+    int length = 0;
 };
 
 /** Halves the sample rate of a stream of frames, band-limited by a HalfBandDesign. Frames may come
@@ -104,10 +144,10 @@ public:
     bool atPairStart() const noexcept { return ! secondOfPair; }
 
 private:
-    fir::Taps taps;             // the symmetric branch over the last 2m + 2 first-of-pair frames
-    std::vector<float> history; // those frames, written twice
-    std::vector<Frame> centres; // the last m + 1 second-of-pair frames
-    int length = 0, position = 0, centrePosition = 0;
+    fir::Taps folded;             // the symmetric branch's m + 1 taps, oldest first, in every lane
+    fir::History<Frame> history; // the last 2m + 2 first-of-pair frames
+    fir::History<Frame> centres; // the last m + 1 second-of-pair frames
+    int length = 0;
     bool secondOfPair = false;
 };
 
@@ -139,12 +179,14 @@ public:
     int delayAtHigherRate() const noexcept { return (length - 1) / 2; }
 
 private:
-    fir::Taps taps;             // over the last length frames
-    std::vector<float> history; // those frames, written twice
-    int length = 0, position = 0;
+    fir::Taps taps;               // over the last length frames
+    fir::History<Frame> history; // those frames
+    int length = 0;
     bool secondOfPair = false;
 };
 
+extern template class fir::History<float>;
+extern template class fir::History<lanes::Stereo>;
 extern template class HalfBandUpsampler<float>;
 extern template class HalfBandUpsampler<lanes::Stereo>;
 extern template class HalfBandDownsampler<float>;

@@ -179,6 +179,64 @@ inline Stereo swapHalves (Stereo pair) noexcept
     return __builtin_shufflevector (pair, pair, 2, 3, 0, 1);
 }
 
+/** Samples 0 to @p numFrames - 1 of one or two channels (@p numChannels) as stereo frames; a
+    missing right channel and lanes 2 and 3 read zero. Stereo goes four frames a step. */
+inline void readFrames (const float* const* channels, int numChannels, int numFrames, Stereo* frames) noexcept
+{
+    const float* left = channels[0];
+    const float* right = numChannels > 1 ? channels[1] : nullptr;
+    int n = 0;
+    if (right != nullptr)
+    {
+        const Stereo zero {};
+        for (; n + 3 < numFrames; n += 4)
+        {
+            Stereo l, r;
+            __builtin_memcpy (&l, left + n, sizeof l);
+            __builtin_memcpy (&r, right + n, sizeof r);
+            const Stereo first = __builtin_shufflevector (l, r, 0, 4, 1, 5);
+            const Stereo second = __builtin_shufflevector (l, r, 2, 6, 3, 7);
+            frames[n] = __builtin_shufflevector (first, zero, 0, 1, 4, 4);
+            frames[n + 1] = __builtin_shufflevector (first, zero, 2, 3, 4, 4);
+            frames[n + 2] = __builtin_shufflevector (second, zero, 0, 1, 4, 4);
+            frames[n + 3] = __builtin_shufflevector (second, zero, 2, 3, 4, 4);
+        }
+    }
+    for (; n < numFrames; ++n)
+        frames[n] = Stereo { left[n], right != nullptr ? right[n] : 0.0f, 0.0f, 0.0f };
+}
+
+/** Writes lanes 0 and 1 of @p numFrames stereo frames back to one or two channels
+    (@p numChannels). Stereo goes four frames a step. */
+inline void writeFrames (const Stereo* frames, int numFrames, int numChannels, float* const* channels) noexcept
+{
+    float* left = channels[0];
+    float* right = numChannels > 1 ? channels[1] : nullptr;
+    int n = 0;
+    if (right != nullptr)
+    {
+        for (; n + 3 < numFrames; n += 4)
+        {
+            const Stereo first = __builtin_shufflevector (frames[n], frames[n + 1], 0, 1, 4, 5);
+            const Stereo second = __builtin_shufflevector (frames[n + 2], frames[n + 3], 0, 1, 4, 5);
+            const Stereo l = __builtin_shufflevector (first, second, 0, 2, 4, 6);
+            const Stereo r = __builtin_shufflevector (first, second, 1, 3, 5, 7);
+            __builtin_memcpy (left + n, &l, sizeof l);
+            __builtin_memcpy (right + n, &r, sizeof r);
+        }
+        for (; n < numFrames; ++n)
+        {
+            left[n] = frames[n][0];
+            right[n] = frames[n][1];
+        }
+    }
+    else
+    {
+        for (; n < numFrames; ++n)
+            left[n] = frames[n][0];
+    }
+}
+
 inline bool isOdd (std::int32_t value) noexcept
 {
     return (value & 1) != 0;

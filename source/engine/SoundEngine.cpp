@@ -72,7 +72,6 @@ void SoundEngine::prepare (double newSampleRate, int samplesPerBlock)
     updateLatencies (sampleRate);
     pieceFrames.assign ((size_t) kOversampledPiece, lanes::Stereo {});
     highRateFrames.assign ((size_t) (kOversampledPiece * oversampling::kMaxFactor), lanes::Stereo {});
-    highRateBuffer.setSize (kMaxChannels, kOversampledPiece * oversampling::kMaxFactor);
     dryDelay.prepare (kMaxChannels, longestLatency, kOversampledPiece);
 
     applyOversampling (getOversampling());
@@ -196,7 +195,6 @@ void SoundEngine::processOversampled (juce::AudioBuffer<float>& buffer, int numC
     auto& up = upsamplers[index];
     auto& down = downsamplers[index];
     float* const* channels = buffer.getArrayOfWritePointers();
-    float* const* highRate = highRateBuffer.getArrayOfWritePointers();
 
     for (int start = 0; start < numSamples; start += kOversampledPiece)
     {
@@ -205,29 +203,16 @@ void SoundEngine::processOversampled (juce::AudioBuffer<float>& buffer, int numC
         dryDelay.process (buffer, dryBuffer, numChannels, start, length);
 
         // A mono block runs through the right lanes as silence.
-        for (int n = 0; n < length; ++n)
-            pieceFrames[(size_t) n] = lanes::Stereo { channels[0][start + n], numChannels > 1 ? channels[1][start + n] : 0.0f,
-                                                      0.0f, 0.0f };
+        float* const piece[kMaxChannels] { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
+        lanes::readFrames (piece, numChannels, length, pieceFrames.data());
         up.process (pieceFrames.data(), length, highRateFrames.data());
-        for (int n = 0; n < highLength; ++n)
-        {
-            highRate[0][n] = highRateFrames[(size_t) n][0];
-            highRate[1][n] = highRateFrames[(size_t) n][1];
-        }
-
-        juce::AudioBuffer<float> piece (highRate, kMaxChannels, highLength);
-        bandStage.process (piece);
-
-        for (int n = 0; n < highLength; ++n)
-            highRateFrames[(size_t) n] = lanes::Stereo { highRate[0][n], highRate[1][n], 0.0f, 0.0f };
+        bandStage.process (highRateFrames.data(), highLength, kMaxChannels);
         down.process (highRateFrames.data(), highLength, pieceFrames.data());
         auto blocker = wetDcBlocker;
         for (int n = 0; n < length; ++n)
             pieceFrames[(size_t) n] = blocker.process (pieceFrames[(size_t) n]);
         wetDcBlocker = blocker;
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int n = 0; n < length; ++n)
-                channels[channel][start + n] = pieceFrames[(size_t) n][channel];
+        lanes::writeFrames (pieceFrames.data(), length, numChannels, piece);
     }
 }
 

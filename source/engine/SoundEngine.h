@@ -133,7 +133,6 @@ private:
     std::array<UpsamplingCascade<lanes::Stereo>, 3> upsamplers;
     std::array<DownsamplingCascade<lanes::Stereo>, 3> downsamplers;
     std::vector<lanes::Stereo> pieceFrames, highRateFrames;
-    juce::AudioBuffer<float> highRateBuffer;
     BlockDelay dryDelay;
     DcBlocker wetDcBlocker; // the band chains' blocker, on their sum, while they are oversampled
 

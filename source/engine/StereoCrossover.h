@@ -13,7 +13,7 @@ namespace vela::engine
 
     The coefficients and the recurrence are JUCE's, computed in the same precision and the same
     order of operations, so that each lane's output is bit for bit that of the JUCE filter on the
-    matching channel. Lanes 2 and 3 are fed zero by the callers and stay zero.
+    matching channel. Lanes 2 and 3 run the same recurrence; no caller reads them.
 
     A plain value: copy it into a local for a processing loop, so that its state lives in
     registers, and assign the copy back afterwards. Nothing here allocates or throws; prepare and

@@ -193,7 +193,7 @@ TEST_F (BandStageTest, BothSwitchesOffRunTheMidChainAloneAndFreezeTheCrossovers)
         auto staged = signalBlock (2, 480, start);
         auto alone = staged;
         stage.process (staged);
-        midAlone.processBlock (alone);
+        engine_test::processChain (midAlone, alone);
         ASSERT_EQ (channelData (staged, 1), channelData (alone, 1)) << start;
     }
 

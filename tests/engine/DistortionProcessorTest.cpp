@@ -55,7 +55,7 @@ struct BandChainTest : ::testing::Test
     static juce::AudioBuffer<float> process (DistortionProcessor& target, int numSamples, int start = 0, int numChannels = 2)
     {
         auto buffer = signalBlock (numChannels, numSamples, start);
-        target.processBlock (buffer);
+        engine_test::processChain (target, buffer);
         return buffer;
     }
 
@@ -129,7 +129,7 @@ TEST_F (BandChainTest, SwitchedOffModuleFadesOverFiftyMilliseconds)
     const auto run = [&] (DistortionProcessor& target, int start, int numSamples)
     {
         auto buffer = sine (start, numSamples);
-        target.processBlock (buffer);
+        engine_test::processChain (target, buffer);
         return buffer;
     };
 

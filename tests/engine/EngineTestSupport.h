@@ -3,11 +3,13 @@
 #include "ParameterHost.h"
 #include "TestSignals.h"
 #include "WorstCaseSettings.h"
+#include "engine/DistortionProcessor.h"
 #include "engine/Parameters.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -55,6 +57,20 @@ inline std::vector<float> channelData (const juce::AudioBuffer<float>& buffer, i
 {
     const auto* data = buffer.getReadPointer (channel);
     return { data, data + buffer.getNumSamples() };
+}
+
+/** Runs @p chain over the first one or two channels of @p buffer in place, as the band stage does. */
+inline void processChain (vela::engine::DistortionProcessor& chain, juce::AudioBuffer<float>& buffer)
+{
+    namespace lanes = vela::engine::lanes;
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    const int numFrames = buffer.getNumSamples();
+    std::vector<lanes::Stereo> frames (static_cast<size_t> (numFrames));
+    if (numChannels > 0)
+        lanes::readFrames (buffer.getArrayOfReadPointers(), numChannels, numFrames, frames.data());
+    chain.process (frames.data(), numFrames, numChannels);
+    if (numChannels > 0)
+        lanes::writeFrames (frames.data(), numFrames, numChannels, buffer.getArrayOfWritePointers());
 }
 
 } // namespace engine_test
