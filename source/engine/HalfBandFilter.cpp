@@ -194,15 +194,6 @@ HalfBandDesign HalfBandDesign::ofOrder (int m, double beta)
     return design;
 }
 
-double HalfBandDesign::magnitudeAt (double frequencyFraction) const noexcept
-{
-    double response = 0.5;
-    for (size_t j = 0; j < taps.size(); ++j)
-        response += 2.0 * taps[j]
-                    * std::cos (juce::MathConstants<double>::twoPi * frequencyFraction * static_cast<double> (2 * j + 1));
-    return std::abs (response);
-}
-
 //==============================================================================
 template <typename Frame>
 void HalfBandUpsampler<Frame>::prepare (const HalfBandDesign& design)

@@ -91,9 +91,6 @@ struct HalfBandDesign
 
     /** The design of order @p m with a Kaiser window of shape @p beta. Allocates. */
     static HalfBandDesign ofOrder (int m, double beta);
-
-    /** The magnitude of the whole filter at @p frequencyFraction of the higher rate. */
-    double magnitudeAt (double frequencyFraction) const noexcept;
 };
 
 /** Doubles the sample rate of a stream of frames (a float, or left and right in the lanes of a
@@ -139,9 +136,6 @@ public:
     /** Consumes @p numFrames frames of @p input and writes the output frames it completes to
         @p output; returns their number (numFrames / 2, one more when a pair was half done). */
     int process (const Frame* input, int numFrames, Frame* output) noexcept;
-
-    /** True when the next input frame starts a pair, i.e. gives an output frame. */
-    bool atPairStart() const noexcept { return ! secondOfPair; }
 
 private:
     fir::Taps folded;             // the symmetric branch's m + 1 taps, oldest first, in every lane
